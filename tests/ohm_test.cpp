@@ -1,0 +1,400 @@
+// Runs the built ohm as a separate process under varied conditions and
+// checks what a user sees: the bytes on standard output, standard error and
+// the exit status.
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ; // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
+
+namespace {
+
+const std::string report = "Bei einer Spannung von 220 Volt\n"
+                           "und einem Widerstand von 100 Ohm\n"
+                           "betraegt die Stromstaerke 2.2 Ampere!\n"
+                           "\n";
+
+[[noreturn]] void fail_system_call(const char* what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Owns a file descriptor and closes it when it goes out of scope.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd)
+    {
+        if (fd_ < 0) {
+            fail_system_call("open");
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Fd() { reset(); }
+
+    [[nodiscard]] int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read_end;
+    Fd write_end;
+};
+
+Pipe make_pipe()
+{
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+        fail_system_call("pipe2");
+    }
+    return {Fd(fds[0]), Fd(fds[1])};
+}
+
+std::string read_all(int fd)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            fail_system_call("read");
+        }
+        if (count == 0) {
+            return text;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+// One message per recv: a SOCK_SEQPACKET socket keeps the boundaries of the
+// writes the peer made.
+std::vector<std::string> receive_messages(int fd)
+{
+    std::vector<std::string> messages;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            fail_system_call("recv");
+        }
+        if (count == 0) {
+            return messages;
+        }
+        messages.emplace_back(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+std::string describe_status(int status)
+{
+    if (WIFEXITED(status)) {
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return "signal " + std::string(sigdescr_np(WTERMSIG(status)));
+    }
+    return "unknown status " + std::to_string(status);
+}
+
+enum class Input { dev_null, closed, text };
+enum class Output { pipe, regular_file, packets, dev_full, closed, pipe_without_reader };
+
+// By default: no arguments, the test's own environment, standard input on
+// /dev/null and standard output into a pipe.
+struct Conditions {
+    std::vector<std::string> arguments = {};
+    std::optional<std::vector<std::string>> environment = std::nullopt;
+    Input input = Input::dev_null;
+    Output output = Output::pipe;
+    bool ignore_sigpipe = false;
+    bool close_stderr = false;
+};
+
+struct Outcome {
+    std::string out;
+    std::vector<std::string> packets; // standard output write by write, for Output::packets
+    std::string err;
+    std::string status;
+};
+
+std::vector<char*> c_strings(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& string : strings) {
+        pointers.push_back(string.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Places `fd` as the child's descriptor `target`, or closes `target` if
+// `fd` is negative. Runs between fork and exec, so only async-signal-safe
+// calls are allowed.
+void place(int fd, int target)
+{
+    if (fd < 0) {
+        ::close(target);
+    } else if (::dup2(fd, target) < 0) {
+        ::_exit(126);
+    }
+}
+
+Outcome run(const std::string& program, const Conditions& conditions)
+{
+    std::vector<std::string> argument_strings{program};
+    argument_strings.insert(argument_strings.end(), conditions.arguments.begin(),
+                            conditions.arguments.end());
+    std::vector<char*> argv = c_strings(argument_strings);
+    std::vector<std::string> environment_strings = conditions.environment.value_or(
+        std::vector<std::string>{});
+    std::vector<char*> envp = c_strings(environment_strings);
+    char** child_environment = conditions.environment ? envp.data() : environ;
+
+    Fd child_in;
+    switch (conditions.input) {
+    case Input::dev_null:
+        child_in = Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        break;
+    case Input::closed:
+        break;
+    case Input::text: {
+        Pipe input = make_pipe();
+        const std::string text(4000, 'x');
+        if (::write(input.write_end.get(), text.data(), text.size()) < 0) {
+            fail_system_call("write");
+        }
+        child_in = std::move(input.read_end);
+        break;
+    }
+    }
+
+    Fd child_out;
+    Fd out_reader;
+    switch (conditions.output) {
+    case Output::pipe: {
+        Pipe output = make_pipe();
+        child_out = std::move(output.write_end);
+        out_reader = std::move(output.read_end);
+        break;
+    }
+    case Output::regular_file: {
+        std::string path = ::testing::TempDir() + "ohm_out_XXXXXX";
+        child_out = Fd(::mkostemp(path.data(), O_CLOEXEC));
+        ::unlink(path.c_str());
+        break;
+    }
+    case Output::packets: {
+        std::array<int, 2> ends{};
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+            fail_system_call("socketpair");
+        }
+        out_reader = Fd(ends[0]);
+        child_out = Fd(ends[1]);
+        break;
+    }
+    case Output::dev_full:
+        child_out = Fd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+        break;
+    case Output::closed:
+        break;
+    case Output::pipe_without_reader:
+        child_out = std::move(make_pipe().write_end);
+        break;
+    }
+
+    Pipe err = make_pipe();
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        fail_system_call("fork");
+    }
+    if (pid == 0) {
+        place(child_in.get(), STDIN_FILENO);
+        place(child_out.get(), STDOUT_FILENO);
+        place(conditions.close_stderr ? -1 : err.write_end.get(), STDERR_FILENO);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
+        ::signal(SIGPIPE, conditions.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        ::execve(argv[0], argv.data(), child_environment);
+        ::_exit(127);
+    }
+
+    err.write_end.reset();
+    Outcome outcome;
+    if (conditions.output == Output::packets) {
+        child_out.reset();
+        outcome.packets = receive_messages(out_reader.get());
+        for (const auto& packet : outcome.packets) {
+            outcome.out += packet;
+        }
+    } else if (conditions.output == Output::pipe) {
+        child_out.reset();
+        outcome.out = read_all(out_reader.get());
+    }
+    outcome.err = read_all(err.read_end.get());
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            fail_system_call("waitpid");
+        }
+    }
+    outcome.status = describe_status(status);
+
+    if (conditions.output == Output::regular_file) {
+        if (::lseek(child_out.get(), 0, SEEK_SET) < 0) {
+            fail_system_call("lseek");
+        }
+        outcome.out = read_all(child_out.get());
+    }
+    return outcome;
+}
+
+Outcome run_ohm(const Conditions& conditions) { return run(OHM_PATH, conditions); }
+
+// A folder under the test's temporary directory, removed with its contents.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() : path_(::testing::TempDir() + "ohm_test_XXXXXX")
+    {
+        if (::mkdtemp(path_.data()) == nullptr) {
+            fail_system_call("mkdtemp");
+        }
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    TemporaryDirectory(TemporaryDirectory&&) = delete;
+    TemporaryDirectory& operator=(TemporaryDirectory&&) = delete;
+    ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(Report, KeepsDecimalPointInGermanLocale)
+{
+    const TemporaryDirectory locales;
+    const Outcome compiled =
+        run("/usr/bin/localedef",
+            {.arguments = {"-i", "de_DE", "-f", "UTF-8", locales.path() + "/de_DE.UTF-8"}});
+    ASSERT_EQ(compiled.status, "exit 0") << compiled.err;
+    const std::vector<std::string> german{"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8",
+                                          "LOCPATH=" + locales.path()};
+    // Without a German locale to load, the environment would fall back to
+    // the C locale and the check below would prove nothing.
+    ASSERT_EQ(run("/usr/bin/locale", {.arguments = {"decimal_point"}, .environment = german}).out,
+              ",\n");
+
+    const Outcome outcome = run_ohm({.environment = german});
+    EXPECT_EQ(outcome.out, report);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, "exit 0");
+}
+
+struct ReportCase {
+    const char* name;
+    Conditions conditions;
+};
+
+void PrintTo(const ReportCase& test, std::ostream* out) { *out << test.name; }
+
+class PrintsTheReport : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(PrintsTheReport, Exactly)
+{
+    const Outcome outcome = run_ohm(GetParam().conditions);
+    EXPECT_EQ(outcome.out, report);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, "exit 0");
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, PrintsTheReport,
+    ::testing::Values(
+        ReportCase{"NoArguments", {}},
+        ReportCase{"EmptyArguments", {.arguments = {"", ""}}},
+        ReportCase{"HelpOption", {.arguments = {"--help"}}},
+        ReportCase{"VeryLongArgument", {.arguments = {std::string(100000, 'A')}}},
+        ReportCase{"EmptyEnvironment", {.environment = std::vector<std::string>{}}},
+        ReportCase{"StdinClosed", {.input = Input::closed}},
+        ReportCase{"StdinFullOfText", {.input = Input::text}},
+        ReportCase{"StdoutToRegularFile", {.output = Output::regular_file}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Report, ComesOneWritePerLine)
+{
+    const Outcome outcome = run_ohm({.output = Output::packets});
+    EXPECT_EQ(outcome.packets, (std::vector<std::string>{"Bei einer Spannung von 220 Volt\n",
+                                                          "und einem Widerstand von 100 Ohm\n",
+                                                          "betraegt die Stromstaerke 2.2 Ampere!\n",
+                                                          "\n"}));
+    EXPECT_EQ(outcome.status, "exit 0");
+}
+
+struct WriteErrorCase {
+    const char* name;
+    Conditions conditions;
+    const char* reason;
+};
+
+void PrintTo(const WriteErrorCase& test, std::ostream* out) { *out << test.name; }
+
+class ReportsWriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(ReportsWriteError, OnOneLineWithStatusOne)
+{
+    const Outcome outcome = run_ohm(GetParam().conditions);
+    EXPECT_EQ(outcome.err, "ohm: write error: " + std::string(GetParam().reason) + "\n");
+    EXPECT_EQ(outcome.status, "exit 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, ReportsWriteError,
+    ::testing::Values(
+        WriteErrorCase{"StdoutOnFullDevice", {.output = Output::dev_full}, "No space left on device"},
+        WriteErrorCase{"StdoutClosed", {.output = Output::closed}, "Bad file descriptor"},
+        WriteErrorCase{"PipeWithoutReaderAndSigpipeIgnored",
+                       {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
+                       "Broken pipe"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
