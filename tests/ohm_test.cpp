@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,9 @@ struct Conditions {
     Output output = Output::pipe;
     bool ignore_sigpipe = false;
     bool close_stderr = false;
+    // For Output::regular_file: the size the file may grow to; a write past
+    // it fails with EFBIG.
+    std::optional<rlim_t> file_size_limit = std::nullopt;
 };
 
 struct Outcome {
@@ -251,6 +255,13 @@ Outcome run(const std::string& program, const Conditions& conditions)
         place(conditions.close_stderr ? -1 : err.write_end.get(), STDERR_FILENO);
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
         ::signal(SIGPIPE, conditions.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (conditions.file_size_limit) {
+            const rlimit limit{*conditions.file_size_limit, *conditions.file_size_limit};
+            ::signal(SIGXFSZ, SIG_IGN); // NOLINT(cppcoreguidelines-pro-type-cstyle-cast)
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                ::_exit(126);
+            }
+        }
         ::execve(argv[0], argv.data(), child_environment);
         ::_exit(127);
     }
@@ -357,7 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"EmptyEnvironment", {.environment = std::vector<std::string>{}}},
         ReportCase{"StdinClosed", {.input = Input::closed}},
         ReportCase{"StdinFullOfText", {.input = Input::text}},
-        ReportCase{"StdoutToRegularFile", {.output = Output::regular_file}}),
+        ReportCase{"StdoutToRegularFile", {.output = Output::regular_file}},
+        ReportCase{"StdoutToFileWithRoomForExactlyTheReport",
+                   {.output = Output::regular_file, .file_size_limit = 104}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Report, ComesOneWritePerLine)
@@ -394,7 +407,18 @@ INSTANTIATE_TEST_SUITE_P(
         WriteErrorCase{"StdoutClosed", {.output = Output::closed}, "Bad file descriptor"},
         WriteErrorCase{"PipeWithoutReaderAndSigpipeIgnored",
                        {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
-                       "Broken pipe"}),
+                       "Broken pipe"},
+        // 32 + 33 + 38 bytes fill the first three lines, so these fail the
+        // first write, one part way through, and only the empty line.
+        WriteErrorCase{"FileFullFromTheStart",
+                       {.output = Output::regular_file, .file_size_limit = 0},
+                       "File too large"},
+        WriteErrorCase{"FileFullInTheSecondLine",
+                       {.output = Output::regular_file, .file_size_limit = 50},
+                       "File too large"},
+        WriteErrorCase{"FileFullBeforeTheEmptyLine",
+                       {.output = Output::regular_file, .file_size_limit = 103},
+                       "File too large"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
