@@ -186,8 +186,8 @@ Outcome run(const std::string& program, const Conditions& conditions)
     argument_strings.insert(argument_strings.end(), conditions.arguments.begin(),
                             conditions.arguments.end());
     std::vector<char*> argv = c_strings(argument_strings);
-    std::vector<std::string> environment_strings = conditions.environment.value_or(
-        std::vector<std::string>{});
+    std::vector<std::string> environment_strings =
+        conditions.environment.value_or(std::vector<std::string>{});
     std::vector<char*> envp = c_strings(environment_strings);
     char** child_environment = conditions.environment ? envp.data() : environ;
 
@@ -357,29 +357,27 @@ TEST_P(PrintsTheReport, Exactly)
     EXPECT_EQ(outcome.status, "exit 0");
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Conditions, PrintsTheReport,
-    ::testing::Values(
-        ReportCase{"NoArguments", {}},
-        ReportCase{"EmptyArguments", {.arguments = {"", ""}}},
-        ReportCase{"HelpOption", {.arguments = {"--help"}}},
-        ReportCase{"VeryLongArgument", {.arguments = {std::string(100000, 'A')}}},
-        ReportCase{"EmptyEnvironment", {.environment = std::vector<std::string>{}}},
-        ReportCase{"StdinClosed", {.input = Input::closed}},
-        ReportCase{"StdinFullOfText", {.input = Input::text}},
-        ReportCase{"StdoutToRegularFile", {.output = Output::regular_file}},
-        ReportCase{"StdoutToFileWithRoomForExactlyTheReport",
-                   {.output = Output::regular_file, .file_size_limit = 104}}),
+    ::testing::Values(ReportCase{"NoArguments", {}},
+                      ReportCase{"EmptyArguments", {.arguments = {"", ""}}},
+                      ReportCase{"HelpOption", {.arguments = {"--help"}}},
+                      ReportCase{"VeryLongArgument", {.arguments = {std::string(100000, 'A')}}},
+                      ReportCase{"EmptyEnvironment", {.environment = std::vector<std::string>{}}},
+                      ReportCase{"StdinClosed", {.input = Input::closed}},
+                      ReportCase{"StdinFullOfText", {.input = Input::text}},
+                      ReportCase{"StdoutToRegularFile", {.output = Output::regular_file}},
+                      ReportCase{"StdoutToFileWithRoomForExactlyTheReport",
+                                 {.output = Output::regular_file, .file_size_limit = 104}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Report, ComesOneWritePerLine)
 {
     const Outcome outcome = run_ohm({.output = Output::packets});
-    EXPECT_EQ(outcome.packets, (std::vector<std::string>{"Bei einer Spannung von 220 Volt\n",
-                                                          "und einem Widerstand von 100 Ohm\n",
-                                                          "betraegt die Stromstaerke 2.2 Ampere!\n",
-                                                          "\n"}));
+    EXPECT_EQ(outcome.packets,
+              (std::vector<std::string>{"Bei einer Spannung von 220 Volt\n",
+                                        "und einem Widerstand von 100 Ohm\n",
+                                        "betraegt die Stromstaerke 2.2 Ampere!\n", "\n"}));
     EXPECT_EQ(outcome.status, "exit 0");
 }
 
@@ -403,7 +401,8 @@ TEST_P(ReportsWriteError, OnOneLineWithStatusOne)
 INSTANTIATE_TEST_SUITE_P(
     Conditions, ReportsWriteError,
     ::testing::Values(
-        WriteErrorCase{"StdoutOnFullDevice", {.output = Output::dev_full}, "No space left on device"},
+        WriteErrorCase{
+            "StdoutOnFullDevice", {.output = Output::dev_full}, "No space left on device"},
         WriteErrorCase{"StdoutClosed", {.output = Output::closed}, "Bad file descriptor"},
         WriteErrorCase{"PipeWithoutReaderAndSigpipeIgnored",
                        {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
