@@ -3,7 +3,7 @@
    measures ohm against this. */
 #include <unistd.h>
 
-static void put(const char *text, size_t length) { (void)write(STDOUT_FILENO, text, length); }
+static void put(const char* text, size_t length) { (void)write(STDOUT_FILENO, text, length); }
 
 int main(void)
 {

@@ -18,7 +18,10 @@ void exit_if_write_failed()
         return;
     }
     const int reason = errno;
-    std::fprintf(stderr, "ohm: write error: %s\n", std::strerror(reason));
+    // Standard error is unbuffered, and fprintf still hands it the whole line
+    // in one write. If that fails too, nobody is left to tell; the status
+    // still does.
+    static_cast<void>(std::fprintf(stderr, "ohm: write error: %s\n", std::strerror(reason)));
     std::exit(EXIT_FAILURE);
 }
 

@@ -2,14 +2,17 @@
 // checks what a user sees: the bytes on standard output, standard error and
 // the exit status.
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,14 +25,18 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
-
 namespace {
 
-const std::string report = "Bei einer Spannung von 220 Volt\n"
-                           "und einem Widerstand von 100 Ohm\n"
-                           "betraegt die Stromstaerke 2.2 Ampere!\n"
-                           "\n";
+constexpr std::string_view report = "Bei einer Spannung von 220 Volt\n"
+                                    "und einem Widerstand von 100 Ohm\n"
+                                    "betraegt die Stromstaerke 2.2 Ampere!\n"
+                                    "\n";
+
+// Exit statuses of a child that never became the program, as shells use them.
+constexpr int child_setup_failed = 126;
+constexpr int child_exec_failed = 127;
+
+constexpr std::size_t read_chunk = 4096;
 
 [[noreturn]] void fail_system_call(const char* what)
 {
@@ -86,7 +93,7 @@ Pipe make_pipe()
 std::string read_all(int fd)
 {
     std::string text;
-    std::array<char, 4096> buffer{};
+    std::array<char, read_chunk> buffer{};
     for (;;) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR) {
@@ -107,7 +114,7 @@ std::string read_all(int fd)
 std::vector<std::string> receive_messages(int fd)
 {
     std::vector<std::string> messages;
-    std::array<char, 4096> buffer{};
+    std::array<char, read_chunk> buffer{};
     for (;;) {
         const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (count < 0 && errno == EINTR) {
@@ -161,23 +168,113 @@ struct Outcome {
 std::vector<char*> c_strings(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
-    for (auto& string : strings) {
-        pointers.push_back(string.data());
-    }
+    pointers.reserve(strings.size() + 1);
+    std::ranges::transform(strings, std::back_inserter(pointers),
+                           [](std::string& string) { return string.data(); });
     pointers.push_back(nullptr);
     return pointers;
 }
 
+// What the child gets as standard input; no descriptor means closed.
+Fd make_stdin(Input input)
+{
+    switch (input) {
+    case Input::dev_null:
+        return Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    case Input::closed:
+        return {};
+    case Input::text: {
+        // Small enough for the pipe to hold it all before the child starts.
+        const std::string text(4000, 'x');
+        Pipe input_pipe = make_pipe();
+        if (::write(input_pipe.write_end.get(), text.data(), text.size()) < 0) {
+            fail_system_call("write");
+        }
+        return std::move(input_pipe.read_end);
+    }
+    }
+    return {};
+}
+
+// The child's standard output and the end the test reads it back from.
+struct OutputEnds {
+    Fd child;
+    Fd reader;
+};
+
+OutputEnds make_stdout(Output output)
+{
+    switch (output) {
+    case Output::pipe: {
+        Pipe output_pipe = make_pipe();
+        return {std::move(output_pipe.write_end), std::move(output_pipe.read_end)};
+    }
+    case Output::regular_file: {
+        std::string path = ::testing::TempDir() + "ohm_out_XXXXXX";
+        Fd file(::mkostemp(path.data(), O_CLOEXEC));
+        Fd reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ::unlink(path.c_str());
+        return {std::move(file), std::move(reader)};
+    }
+    case Output::packets: {
+        std::array<int, 2> ends{};
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+            fail_system_call("socketpair");
+        }
+        return {Fd(ends[1]), Fd(ends[0])};
+    }
+    case Output::dev_full:
+        return {Fd(::open("/dev/full", O_WRONLY | O_CLOEXEC)), {}};
+    case Output::closed:
+        return {};
+    case Output::pipe_without_reader:
+        return {std::move(make_pipe().write_end), {}};
+    }
+    return {};
+}
+
 // Places `fd` as the child's descriptor `target`, or closes `target` if
-// `fd` is negative. Runs between fork and exec, so only async-signal-safe
-// calls are allowed.
+// `fd` is negative.
 void place(int fd, int target)
 {
     if (fd < 0) {
         ::close(target);
     } else if (::dup2(fd, target) < 0) {
-        ::_exit(126);
+        ::_exit(child_setup_failed);
     }
+}
+
+// Runs in the child between fork and exec, so makes only async-signal-safe
+// calls. Ignored signals stay ignored across exec.
+[[noreturn]] void become_child(const std::vector<char*>& argv, char* const* envp,
+                               const std::array<int, 3>& std_fds, const Conditions& conditions)
+{
+    place(std_fds[0], STDIN_FILENO);
+    place(std_fds[1], STDOUT_FILENO);
+    place(std_fds[2], STDERR_FILENO);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
+    static_cast<void>(::signal(SIGPIPE, conditions.ignore_sigpipe ? SIG_IGN : SIG_DFL));
+    if (conditions.file_size_limit) {
+        const rlimit limit{*conditions.file_size_limit, *conditions.file_size_limit};
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN is a C macro
+        static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(child_setup_failed);
+        }
+    }
+    ::execve(argv.front(), argv.data(), envp);
+    ::_exit(child_exec_failed);
+}
+
+std::string wait_for(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            fail_system_call("waitpid");
+        }
+    }
+    return describe_status(status);
 }
 
 Outcome run(const std::string& program, const Conditions& conditions)
@@ -189,60 +286,9 @@ Outcome run(const std::string& program, const Conditions& conditions)
     std::vector<std::string> environment_strings =
         conditions.environment.value_or(std::vector<std::string>{});
     std::vector<char*> envp = c_strings(environment_strings);
-    char** child_environment = conditions.environment ? envp.data() : environ;
 
-    Fd child_in;
-    switch (conditions.input) {
-    case Input::dev_null:
-        child_in = Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        break;
-    case Input::closed:
-        break;
-    case Input::text: {
-        Pipe input = make_pipe();
-        const std::string text(4000, 'x');
-        if (::write(input.write_end.get(), text.data(), text.size()) < 0) {
-            fail_system_call("write");
-        }
-        child_in = std::move(input.read_end);
-        break;
-    }
-    }
-
-    Fd child_out;
-    Fd out_reader;
-    switch (conditions.output) {
-    case Output::pipe: {
-        Pipe output = make_pipe();
-        child_out = std::move(output.write_end);
-        out_reader = std::move(output.read_end);
-        break;
-    }
-    case Output::regular_file: {
-        std::string path = ::testing::TempDir() + "ohm_out_XXXXXX";
-        child_out = Fd(::mkostemp(path.data(), O_CLOEXEC));
-        ::unlink(path.c_str());
-        break;
-    }
-    case Output::packets: {
-        std::array<int, 2> ends{};
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-            fail_system_call("socketpair");
-        }
-        out_reader = Fd(ends[0]);
-        child_out = Fd(ends[1]);
-        break;
-    }
-    case Output::dev_full:
-        child_out = Fd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
-        break;
-    case Output::closed:
-        break;
-    case Output::pipe_without_reader:
-        child_out = std::move(make_pipe().write_end);
-        break;
-    }
-
+    Fd child_in = make_stdin(conditions.input);
+    OutputEnds out = make_stdout(conditions.output);
     Pipe err = make_pipe();
 
     const pid_t pid = ::fork();
@@ -250,49 +296,28 @@ Outcome run(const std::string& program, const Conditions& conditions)
         fail_system_call("fork");
     }
     if (pid == 0) {
-        place(child_in.get(), STDIN_FILENO);
-        place(child_out.get(), STDOUT_FILENO);
-        place(conditions.close_stderr ? -1 : err.write_end.get(), STDERR_FILENO);
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
-        ::signal(SIGPIPE, conditions.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        if (conditions.file_size_limit) {
-            const rlimit limit{*conditions.file_size_limit, *conditions.file_size_limit};
-            ::signal(SIGXFSZ, SIG_IGN); // NOLINT(cppcoreguidelines-pro-type-cstyle-cast)
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                ::_exit(126);
-            }
-        }
-        ::execve(argv[0], argv.data(), child_environment);
-        ::_exit(127);
+        become_child(
+            argv, conditions.environment ? envp.data() : environ,
+            {child_in.get(), out.child.get(), conditions.close_stderr ? -1 : err.write_end.get()},
+            conditions);
     }
 
+    // Only the child's copies of its ends stay open, so reads end when it does.
+    out.child.reset();
     err.write_end.reset();
     Outcome outcome;
     if (conditions.output == Output::packets) {
-        child_out.reset();
-        outcome.packets = receive_messages(out_reader.get());
+        outcome.packets = receive_messages(out.reader.get());
         for (const auto& packet : outcome.packets) {
             outcome.out += packet;
         }
     } else if (conditions.output == Output::pipe) {
-        child_out.reset();
-        outcome.out = read_all(out_reader.get());
+        outcome.out = read_all(out.reader.get());
     }
     outcome.err = read_all(err.read_end.get());
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            fail_system_call("waitpid");
-        }
-    }
-    outcome.status = describe_status(status);
-
+    outcome.status = wait_for(pid);
     if (conditions.output == Output::regular_file) {
-        if (::lseek(child_out.get(), 0, SEEK_SET) < 0) {
-            fail_system_call("lseek");
-        }
-        outcome.out = read_all(child_out.get());
+        outcome.out = read_all(out.reader.get());
     }
     return outcome;
 }
@@ -381,43 +406,61 @@ TEST(Report, ComesOneWritePerLine)
     EXPECT_EQ(outcome.status, "exit 0");
 }
 
-struct WriteErrorCase {
+// cppcheck does not see the members used through GetParam().
+struct FailureCase {
     const char* name;
     Conditions conditions;
-    const char* reason;
+    const char* err;    // cppcheck-suppress unusedStructMember
+    const char* status; // cppcheck-suppress unusedStructMember
 };
 
-void PrintTo(const WriteErrorCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const FailureCase& test, std::ostream* out) { *out << test.name; }
 
-class ReportsWriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+class FailsToWrite : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ReportsWriteError, OnOneLineWithStatusOne)
+TEST_P(FailsToWrite, AndSaysSo)
 {
     const Outcome outcome = run_ohm(GetParam().conditions);
-    EXPECT_EQ(outcome.err, "ohm: write error: " + std::string(GetParam().reason) + "\n");
-    EXPECT_EQ(outcome.status, "exit 1");
+    EXPECT_EQ(outcome.err, GetParam().err);
+    EXPECT_EQ(outcome.status, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Conditions, ReportsWriteError,
-    ::testing::Values(
-        WriteErrorCase{
-            "StdoutOnFullDevice", {.output = Output::dev_full}, "No space left on device"},
-        WriteErrorCase{"StdoutClosed", {.output = Output::closed}, "Bad file descriptor"},
-        WriteErrorCase{"PipeWithoutReaderAndSigpipeIgnored",
-                       {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
-                       "Broken pipe"},
-        // 32 + 33 + 38 bytes fill the first three lines, so these fail the
-        // first write, one part way through, and only the empty line.
-        WriteErrorCase{"FileFullFromTheStart",
-                       {.output = Output::regular_file, .file_size_limit = 0},
-                       "File too large"},
-        WriteErrorCase{"FileFullInTheSecondLine",
-                       {.output = Output::regular_file, .file_size_limit = 50},
-                       "File too large"},
-        WriteErrorCase{"FileFullBeforeTheEmptyLine",
-                       {.output = Output::regular_file, .file_size_limit = 103},
-                       "File too large"}),
+    Conditions, FailsToWrite,
+    ::testing::Values(FailureCase{"StdoutOnFullDevice",
+                                  {.output = Output::dev_full},
+                                  "ohm: write error: No space left on device\n",
+                                  "exit 1"},
+                      FailureCase{"StdoutClosed",
+                                  {.output = Output::closed},
+                                  "ohm: write error: Bad file descriptor\n",
+                                  "exit 1"},
+                      FailureCase{"PipeWithoutReaderAndSigpipeIgnored",
+                                  {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
+                                  "ohm: write error: Broken pipe\n",
+                                  "exit 1"},
+                      FailureCase{"PipeWithoutReaderAndSigpipeDefault",
+                                  {.output = Output::pipe_without_reader},
+                                  "",
+                                  "signal Broken pipe"},
+                      FailureCase{"StdoutOnFullDeviceAndStderrClosed",
+                                  {.output = Output::dev_full, .close_stderr = true},
+                                  "",
+                                  "exit 1"},
+                      // 32 + 33 + 38 bytes fill the first three lines, so these fail the
+                      // first write, one part way through, and only the empty line.
+                      FailureCase{"FileFullFromTheStart",
+                                  {.output = Output::regular_file, .file_size_limit = 0},
+                                  "ohm: write error: File too large\n",
+                                  "exit 1"},
+                      FailureCase{"FileFullInTheSecondLine",
+                                  {.output = Output::regular_file, .file_size_limit = 50},
+                                  "ohm: write error: File too large\n",
+                                  "exit 1"},
+                      FailureCase{"FileFullBeforeTheEmptyLine",
+                                  {.output = Output::regular_file, .file_size_limit = 103},
+                                  "ohm: write error: File too large\n",
+                                  "exit 1"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
