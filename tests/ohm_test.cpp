@@ -90,9 +90,11 @@ Pipe make_pipe()
     return {Fd(fds[0]), Fd(fds[1])};
 }
 
-std::string read_all(int fd)
+// Everything `fd` yields until end of file, read by read. On a
+// SOCK_SEQPACKET socket each read returns exactly one write of the peer.
+std::vector<std::string> read_chunks(int fd)
 {
-    std::string text;
+    std::vector<std::string> chunks;
     std::array<char, read_chunk> buffer{};
     for (;;) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
@@ -103,31 +105,19 @@ std::string read_all(int fd)
             fail_system_call("read");
         }
         if (count == 0) {
-            return text;
+            return chunks;
         }
-        text.append(buffer.data(), static_cast<std::size_t>(count));
+        chunks.emplace_back(buffer.data(), static_cast<std::size_t>(count));
     }
 }
 
-// One message per recv: a SOCK_SEQPACKET socket keeps the boundaries of the
-// writes the peer made.
-std::vector<std::string> receive_messages(int fd)
+std::string read_all(int fd)
 {
-    std::vector<std::string> messages;
-    std::array<char, read_chunk> buffer{};
-    for (;;) {
-        const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            fail_system_call("recv");
-        }
-        if (count == 0) {
-            return messages;
-        }
-        messages.emplace_back(buffer.data(), static_cast<std::size_t>(count));
+    std::string text;
+    for (const auto& chunk : read_chunks(fd)) {
+        text += chunk;
     }
+    return text;
 }
 
 std::string describe_status(int status)
@@ -307,10 +297,7 @@ Outcome run(const std::string& program, const Conditions& conditions)
     err.write_end.reset();
     Outcome outcome;
     if (conditions.output == Output::packets) {
-        outcome.packets = receive_messages(out.reader.get());
-        for (const auto& packet : outcome.packets) {
-            outcome.out += packet;
-        }
+        outcome.packets = read_chunks(out.reader.get());
     } else if (conditions.output == Output::pipe) {
         outcome.out = read_all(out.reader.get());
     }
