@@ -5,7 +5,7 @@ same report, and against a shell and a Python one-liner.
 Builds what it needs, checks that every command prints exactly the report,
 then times all of them in one hyperfine run and prints one table. Where
 valgrind is installed it adds user-space instruction counts, which do not
-vary from run to run, and the peak resident set size.
+vary from run to run, and where GNU time is, the peak resident set size.
 
     python3 bench/run.py           # the full run, figures for the README
     python3 bench/run.py --smoke   # a few runs, to check the benchmark works
@@ -88,7 +88,7 @@ def instructions(argv):
 
 
 def peak_rss_kib(argv):
-    """Median of a few peak resident set sizes, in KiB, from GNU time."""
+    """Median of a few peak resident set sizes in KiB, from GNU time."""
     sizes = []
     for _ in range(5):
         result = subprocess.run(["/usr/bin/time", "-f", "%M", *argv],
@@ -119,14 +119,16 @@ def main():
 
     medians = median_times(timed, runs=5 if options.smoke else 1500)
 
+    has_valgrind = shutil.which("valgrind") is not None
+    has_time = Path("/usr/bin/time").exists()
     counted = {}
-    if shutil.which("valgrind") is not None:
-        for name, argv in timed:
-            if name.startswith(("floor", "ohm")):
-                counted[name] = (instructions(argv), peak_rss_kib(argv))
+    for name, argv in timed:
+        if name.startswith(("floor", "ohm")):
+            counted[name] = (instructions(argv) if has_valgrind else None,
+                             peak_rss_kib(argv) if has_time else None)
 
     floor_time = medians[0]
-    floor_instructions = counted.get(timed[0][0], (None, None))[0]
+    floor_instructions = counted[timed[0][0]][0]
     print(f"{datetime.date.today()}, {os.cpu_count()} cores,"
           f" {'smoke run, not for judging' if options.smoke else '1500 runs each'}")
     print()
@@ -134,11 +136,9 @@ def main():
     print("|---|---|---|---|---|---|")
     for (name, _), median in zip(timed, medians):
         row = f"| {name} | {median * 1000:.3f} ms | {median / floor_time:.2f} |"
-        if name in counted:
-            count, rss = counted[name]
-            row += f" {count:,} | {count / floor_instructions:.2f} | {rss / 1024:.2f} MiB |"
-        else:
-            row += " | | |"
+        count, rss = counted.get(name, (None, None))
+        row += f" {count:,} | {count / floor_instructions:.2f} |" if count else " | |"
+        row += f" {rss / 1024:.2f} MiB |" if rss else " |"
         print(row)
 
 
