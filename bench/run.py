@@ -50,15 +50,17 @@ def build():
 
 
 def commands(floor):
-    """The timed commands as (name, argv), the floor first."""
+    """The timed commands as (name, argv, ours), the floor first. Ours are
+    the floor and ohm: they must print the report, and only they are counted
+    by callgrind and GNU time; a peer that prints something else is dropped."""
     shell_report = REPORT.replace("\n", "\\n")
     python_report = REPORT[:-1].replace("\n", "\\n")  # print() adds the last newline
     return [
-        ("floor (C, 4 writes)", [str(floor)]),
-        ("ohm (release, static-pie)", [str(BUILD / "release" / "ohm")]),
-        ("ohm (dynamic)", [str(BUILD / "dynamic" / "ohm")]),
-        ("sh printf", ["/bin/sh", "-c", f'printf "{shell_report}"']),
-        ("python3 print", ["python3", "-c", f'print("{python_report}")']),
+        ("floor (C, 4 writes)", [str(floor)], True),
+        ("ohm (release, static-pie)", [str(BUILD / "release" / "ohm")], True),
+        ("ohm (dynamic)", [str(BUILD / "dynamic" / "ohm")], True),
+        ("sh printf", ["/bin/sh", "-c", f'printf "{shell_report}"'], False),
+        ("python3 print", ["python3", "-c", f'print("{python_report}")'], False),
     ]
 
 
@@ -73,7 +75,7 @@ def median_times(timed, runs):
         results = Path(scratch) / "results.json"
         hyperfine = ["hyperfine", "-N", "--style", "basic", "--warmup", str(min(runs, 100)),
                      "--runs", str(runs), "--export-json", str(results)]
-        for name, argv in timed:
+        for name, argv, _ in timed:
             hyperfine += ["--command-name", name, shlex.join(argv)]
         subprocess.run(hyperfine, check=True, stdout=sys.stderr)
         return [entry["median"] for entry in json.loads(results.read_text())["results"]]
@@ -109,10 +111,10 @@ def main():
 
     floor = build()
     timed = []
-    for name, argv in commands(floor):
+    for name, argv, ours in commands(floor):
         if prints_report(argv):
-            timed.append((name, argv))
-        elif name.startswith(("floor", "ohm")):
+            timed.append((name, argv, ours))
+        elif ours:
             sys.exit(f"bench: {name} does not print the report exactly")
         else:
             print(f"bench: {name} does not print the report exactly; not timed", file=sys.stderr)
@@ -122,8 +124,8 @@ def main():
     has_valgrind = shutil.which("valgrind") is not None
     has_time = Path("/usr/bin/time").exists()
     counted = {}
-    for name, argv in timed:
-        if name.startswith(("floor", "ohm")):
+    for name, argv, ours in timed:
+        if ours:
             counted[name] = (instructions(argv) if has_valgrind else None,
                              peak_rss_kib(argv) if has_time else None)
 
@@ -134,7 +136,7 @@ def main():
     print()
     print("| command | median | × floor | instructions | × floor | peak RSS |")
     print("|---|---|---|---|---|---|")
-    for (name, _), median in zip(timed, medians):
+    for (name, _, _), median in zip(timed, medians):
         row = f"| {name} | {median * 1000:.3f} ms | {median / floor_time:.2f} |"
         count, rss = counted.get(name, (None, None))
         row += f" {count:,} | {count / floor_instructions:.2f} |" if count else " | |"

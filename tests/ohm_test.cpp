@@ -50,7 +50,7 @@ public:
     explicit Fd(int fd) : fd_(fd)
     {
         if (fd_ < 0) {
-            fail_system_call("open");
+            fail_system_call("getting a file descriptor");
         }
     }
     Fd(const Fd&) = delete;
@@ -352,6 +352,12 @@ TEST(Report, KeepsDecimalPointInGermanLocale)
     EXPECT_EQ(outcome.status, "exit 0");
 }
 
+// Names each case of a table for gtest.
+template <typename Case> std::string case_name(const ::testing::TestParamInfo<Case>& test)
+{
+    return test.param.name;
+}
+
 struct ReportCase {
     const char* name;
     Conditions conditions;
@@ -381,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"StdoutToRegularFile", {.output = Output::regular_file}},
                       ReportCase{"StdoutToFileWithRoomForExactlyTheReport",
                                  {.output = Output::regular_file, .file_size_limit = 104}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    case_name<ReportCase>);
 
 TEST(Report, ComesOneWritePerLine)
 {
@@ -448,6 +454,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   {.output = Output::regular_file, .file_size_limit = 103},
                                   "ohm: write error: File too large\n",
                                   "exit 1"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    case_name<FailureCase>);
 
 } // namespace
