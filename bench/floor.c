@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT
+   Copyright (c) 2026 The ohm authors */
 /* The least any program can do to print the report: four writes and exit,
    statically linked, no C library start-up beyond the minimum. The benchmark
    measures ohm against this. */

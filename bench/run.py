@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
 """Start-up benchmark: ohm against the least a program can do to print the
 same report, and against a shell and a Python one-liner.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
 # Usage: check_hardening.sh BINARY
 # Fails unless BINARY carries the hardening of a release build of ohm:
 # position independent, full RELRO, a non-executable stack, and code built

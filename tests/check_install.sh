@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
 # Usage: check_install.sh
 # Installs the release build into a staging folder, builds the packages with
 # the README's command, and checks that the installed and the packaged ohm

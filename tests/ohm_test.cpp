@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 The ohm authors
+//
 // Runs the built ohm as a separate process under varied conditions and
 // checks what a user sees: the bytes on standard output, standard error and
 // the exit status.
