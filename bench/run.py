@@ -4,10 +4,20 @@
 """Start-up benchmark: ohm against the least a program can do to print the
 same report, and against a shell and a Python one-liner.
 
-Builds what it needs, checks that every command prints exactly the report,
-then times all of them in one hyperfine run and prints one table. Where
-valgrind is installed it adds user-space instruction counts, which do not
-vary from run to run, and where GNU time is, the peak resident set size.
+Builds what it needs and copies every binary it built into one folder, the
+same way, so that none of them is timed straight after the linker wrote it.
+Checks that every command prints exactly the report, then times them in
+several rounds, each one hyperfine run with the commands in a new random
+order, and prints one table: each command's time as a ratio to the C floor
+(bench/floor.c), the median over the rounds and its range. Where valgrind
+is installed it adds user-space instruction counts, which do not vary from
+run to run, and where GNU time is, the peak resident set size. Everything
+runs in an empty environment: the C library reads every environment
+variable at start-up, so the caller's would otherwise show in the figures.
+
+The bare floor (bench/floor_bare.c) makes the same four writes with no C
+library at all, the physical floor; it is skipped on architectures whose
+system calls it does not spell out.
 
     python3 bench/run.py           # the full run, figures for the README
     python3 bench/run.py --smoke   # a few runs, to check the benchmark works
@@ -17,6 +27,8 @@ import argparse
 import datetime
 import json
 import os
+import platform
+import random
 import re
 import shlex
 import shutil
@@ -28,6 +40,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
+BENCH_BUILD = BUILD / "bench"
 
 REPORT = (
     "Bei einer Spannung von 220 Volt\n"
@@ -36,114 +49,277 @@ REPORT = (
     "\n"
 )
 
+# The environment every measured command runs in, as after `env -i`.
+EMPTY_ENVIRONMENT = {}
 
-def build():
-    """Builds ohm statically (release) and dynamically, and the floor."""
+FULL = {"rounds": 5, "runs": 1500, "rss_samples": 5}
+SMOKE = {"rounds": 2, "runs": 5, "rss_samples": 3}
+
+# Tools as (name or path, Debian package, required, what is lost without it).
+# GNU time by its path: shells have a time of their own.
+TOOLS = [
+    ("cmake", "cmake", True, None),
+    ("cc", "gcc", True, None),
+    ("hyperfine", "hyperfine", True, None),
+    ("valgrind", "valgrind", False, "no instruction counts"),
+    ("/usr/bin/time", "time", False, "no peak RSS"),
+]
+
+
+def find_tools():
+    """Where each tool is, or None, by its Debian package's name. Fails in
+    one line naming every missing required tool and its package; says on
+    stderr what a missing optional one costs."""
+    where = {name: shutil.which(name) for name, _, _, _ in TOOLS}
+    missing = [(name, package) for name, package, required, _ in TOOLS
+               if required and where[name] is None]
+    if missing:
+        names = ", ".join(f"{name} (Debian package {package})" for name, package in missing)
+        packages = " ".join(package for _, package in missing)
+        sys.exit(f"bench: missing {names}; install with: sudo apt-get install {packages}")
+    for name, package, required, loss in TOOLS:
+        if not required and where[name] is None:
+            print(f"bench: {name} not found (Debian package {package}): {loss}", file=sys.stderr)
+    return {package: where[name] for name, package, _, _ in TOOLS}
+
+
+def build_bare_floor(cc):
+    """Builds the bare floor, a static PIE like the release ohm, or plain
+    static where the toolchain cannot link a static PIE without a C library.
+    Returns the binary and how it is linked, or (None, None) where
+    floor_bare.c has no system calls for the target."""
+    source = ROOT / "bench" / "floor_bare.c"
+    binary = BENCH_BUILD / "floor_bare"
+    flags = ["-O2", "-nostdlib", "-ffreestanding", "-fno-stack-protector",
+             "-fno-asynchronous-unwind-tables"]
+    failures = []
+    for linking in ("static-pie", "static"):
+        result = subprocess.run([cc, *flags, f"-{linking}", "-o", str(binary), str(source)],
+                                capture_output=True, text=True, check=False)
+        if result.returncode == 0 and prints_report([str(binary)]):
+            return binary, linking
+        if "no raw system calls" in result.stderr:
+            print(f"bench: bare floor skipped: no raw system calls for {platform.machine()}"
+                  " in floor_bare.c (x86-64 and AArch64 only)", file=sys.stderr)
+            return None, None
+        failures.append(f"-{linking}: " + (result.stderr.strip() or "does not print the report"))
+    sys.exit("bench: cannot build the bare floor\n" + "\n".join(failures))
+
+
+def build(tools):
+    """Builds ohm statically (release) and dynamically, and both floors.
+    Returns the built binaries as (name, path), the C floor first."""
     for preset in ("release", "dynamic"):
-        subprocess.run(["cmake", "--preset", preset], cwd=ROOT, check=True,
-                       stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", "--preset", preset], cwd=ROOT, check=True,
-                       stdout=subprocess.DEVNULL)
-    floor = BUILD / "bench" / "floor"
-    floor.parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["cc", "-O2", "-static", "-o", str(floor), str(ROOT / "bench" / "floor.c")],
-                   check=True)
-    return floor
+        for step in (["--preset", preset], ["--build", "--preset", preset]):
+            subprocess.run([tools["cmake"], *step], cwd=ROOT, check=True,
+                           stdout=subprocess.DEVNULL)
+    BENCH_BUILD.mkdir(parents=True, exist_ok=True)
+    floor = BENCH_BUILD / "floor"
+    subprocess.run([tools["gcc"], "-O2", "-static", "-o", str(floor),
+                    str(ROOT / "bench" / "floor.c")], check=True)
+    built = [("floor (C, 4 writes)", floor)]
+    bare, linking = build_bare_floor(tools["gcc"])
+    if bare is not None:
+        built.append((f"bare floor (no C library, {linking})", bare))
+    built += [("ohm (release, static-pie)", BUILD / "release" / "ohm"),
+              ("ohm (dynamic)", BUILD / "dynamic" / "ohm")]
+    return built
 
 
-def commands(floor):
-    """The timed commands as (name, argv, ours), the floor first. Ours are
-    the floor and ohm: they must print the report, and only they are counted
-    by callgrind and GNU time; a peer that prints something else is dropped."""
+def copy_all(built, folder):
+    """Copies every built binary into folder with the same call. A binary the
+    linker has just written takes a few more page faults to start than a
+    copy of the same bytes, and how a file was written changes how many, so
+    every timed binary is a copy, made alike."""
+    copies = []
+    for index, (name, path) in enumerate(built):
+        copy = Path(folder) / f"{index}-{path.name}"
+        shutil.copy2(path, copy)
+        copies.append((name, copy))
+    return copies
+
+
+def python_interpreter():
+    """The distribution's python3 where there is one, as /bin/sh is the
+    distribution's shell; else the interpreter that python3 on the PATH
+    runs, or None. A python3 on the PATH may be a wrapper script (pyenv puts
+    one there) that would be timed along with the interpreter; the
+    interpreter names itself."""
+    if os.access("/usr/bin/python3", os.X_OK):
+        return "/usr/bin/python3"
+    python = shutil.which("python3")
+    if python is None:
+        print("bench: python3 not found; its row is left out", file=sys.stderr)
+        return None
+    result = subprocess.run([python, "-c", "import sys; print(sys.executable)"],
+                            capture_output=True, text=True, check=False)
+    executable = result.stdout.strip()
+    return executable if result.returncode == 0 and executable else python
+
+
+def commands(copies):
+    """The timed commands as (name, argv, ours), the C floor first. Ours are
+    the floors and ohm, run as copies: they must print the report, and only
+    they are counted by callgrind and GNU time. The peers run as installed;
+    a peer that is missing or prints something else is dropped."""
+    timed = [(name, [str(path)], True) for name, path in copies]
     shell_report = REPORT.replace("\n", "\\n")
-    python_report = REPORT[:-1].replace("\n", "\\n")  # print() adds the last newline
-    return [
-        ("floor (C, 4 writes)", [str(floor)], True),
-        ("ohm (release, static-pie)", [str(BUILD / "release" / "ohm")], True),
-        ("ohm (dynamic)", [str(BUILD / "dynamic" / "ohm")], True),
-        ("sh printf", ["/bin/sh", "-c", f'printf "{shell_report}"'], False),
-        ("python3 print", ["python3", "-c", f'print("{python_report}")'], False),
-    ]
+    timed.append(("sh printf", ["/bin/sh", "-c", f'printf "{shell_report}"'], False))
+    python = python_interpreter()
+    if python is not None:
+        python_report = REPORT[:-1].replace("\n", "\\n")  # print() adds the last newline
+        timed.append(("python3 print", [python, "-c", f'print("{python_report}")'], False))
+    return timed
 
 
 def prints_report(argv):
-    result = subprocess.run(argv, capture_output=True, check=False)
+    result = subprocess.run(argv, capture_output=True, check=False, env=EMPTY_ENVIRONMENT)
     return result.returncode == 0 and result.stdout == REPORT.encode() and not result.stderr
 
 
-def median_times(timed, runs):
-    """Median wall time of each command in seconds, from one hyperfine run."""
+def shuffled_orders(count, rounds, rng):
+    """One random order of count commands per round, each unlike the one
+    before, so that no command always runs first or after the same one."""
+    orders = []
+    for _ in range(rounds):
+        order = list(range(count))
+        while True:
+            rng.shuffle(order)
+            if count < 2 or not orders or order != orders[-1]:
+                break
+        orders.append(list(order))
+    return orders
+
+
+def time_round(hyperfine, timed, order, runs, quiet):
+    """Median wall time in seconds of each command, indexed as timed, from one
+    hyperfine run over the commands in the given order. Quiet keeps
+    hyperfine's report out of the log unless it fails."""
     with tempfile.TemporaryDirectory() as scratch:
         results = Path(scratch) / "results.json"
-        hyperfine = ["hyperfine", "-N", "--style", "basic", "--warmup", str(min(runs, 100)),
-                     "--runs", str(runs), "--export-json", str(results)]
-        for name, argv, _ in timed:
-            hyperfine += ["--command-name", name, shlex.join(argv)]
-        subprocess.run(hyperfine, check=True, stdout=sys.stderr)
-        return [entry["median"] for entry in json.loads(results.read_text())["results"]]
+        argv = [hyperfine, "-N", "--style", "basic", "--warmup", str(min(runs, 100)),
+                "--runs", str(runs), "--export-json", str(results)]
+        for index in order:
+            name, command, _ = timed[index]
+            argv += ["--command-name", name, shlex.join(command)]
+        if quiet:
+            result = subprocess.run(argv, capture_output=True, text=True, check=False,
+                                    env=EMPTY_ENVIRONMENT)
+            if result.returncode != 0:
+                sys.stderr.write(result.stdout + result.stderr)
+        else:
+            result = subprocess.run(argv, stdout=sys.stderr, check=False, env=EMPTY_ENVIRONMENT)
+        if result.returncode != 0:
+            sys.exit(f"bench: hyperfine failed with status {result.returncode}")
+        medians = [entry["median"] for entry in json.loads(results.read_text())["results"]]
+    by_command = [0.0] * len(timed)
+    for index, median in zip(order, medians):
+        by_command[index] = median
+    return by_command
 
 
-def instructions(argv):
+def instructions(valgrind, argv):
     """User-space instructions executed, counted by callgrind."""
     result = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *argv],
-        capture_output=True, text=True, check=True)
+        [valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", *argv],
+        capture_output=True, text=True, check=True, env=EMPTY_ENVIRONMENT)
     return int(re.search(r"Collected : (\d+)", result.stderr).group(1))
 
 
-def peak_rss_kib(argv):
+def peak_rss_kib(time, argv, samples):
     """Median of a few peak resident set sizes in KiB, from GNU time."""
     sizes = []
-    for _ in range(5):
-        result = subprocess.run(["/usr/bin/time", "-f", "%M", *argv],
+    for _ in range(samples):
+        result = subprocess.run([time, "-f", "%M", *argv],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                text=True, check=True)
+                                text=True, check=True, env=EMPTY_ENVIRONMENT)
         sizes.append(int(result.stderr.split()[-1]))
     return statistics.median(sizes)
+
+
+def ratio(value):
+    """A ratio to two decimals, or to two significant digits below 0.1."""
+    return f"{value:.2f}" if value >= 0.1 else f"{value:.2g}"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true",
                         help="a few runs only, to check that the benchmark works")
+    parser.add_argument("--seed", type=int,
+                        help="seed of the commands' order in each round (default: random)")
     options = parser.parse_args()
+    plan = SMOKE if options.smoke else FULL
+    seed = options.seed if options.seed is not None else random.SystemRandom().randrange(2**32)
 
-    if shutil.which("hyperfine") is None:
-        sys.exit("bench: hyperfine is needed: sudo apt-get install hyperfine")
+    tools = find_tools()
+    built = build(tools)
+    BENCH_BUILD.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="copies-", dir=BENCH_BUILD) as folder:
+        timed = []
+        for name, argv, ours in commands(copy_all(built, folder)):
+            if prints_report(argv):
+                timed.append((name, argv, ours))
+            elif ours:
+                sys.exit(f"bench: {name} does not print the report exactly")
+            else:
+                print(f"bench: {name} does not print the report exactly; not timed",
+                      file=sys.stderr)
 
-    floor = build()
-    timed = []
-    for name, argv, ours in commands(floor):
-        if prints_report(argv):
-            timed.append((name, argv, ours))
-        elif ours:
-            sys.exit(f"bench: {name} does not print the report exactly")
-        else:
-            print(f"bench: {name} does not print the report exactly; not timed", file=sys.stderr)
+        orders = shuffled_orders(len(timed), plan["rounds"], random.Random(seed))
+        rounds = []
+        for number, order in enumerate(orders, start=1):
+            if not options.smoke:
+                print(f"bench: round {number} of {len(orders)}", file=sys.stderr)
+            rounds.append(time_round(tools["hyperfine"], timed, order, plan["runs"],
+                                     quiet=options.smoke))
 
-    medians = median_times(timed, runs=5 if options.smoke else 1500)
+        counted = {}
+        for name, argv, ours in timed:
+            if ours:
+                count = instructions(tools["valgrind"], argv) if tools["valgrind"] else None
+                rss = (peak_rss_kib(tools["time"], argv, plan["rss_samples"])
+                       if tools["time"] else None)
+                counted[name] = (count, rss)
 
-    has_valgrind = shutil.which("valgrind") is not None
-    has_time = Path("/usr/bin/time").exists()
-    counted = {}
-    for name, argv, ours in timed:
-        if ours:
-            counted[name] = (instructions(argv) if has_valgrind else None,
-                             peak_rss_kib(argv) if has_time else None)
-
-    floor_time = medians[0]
-    floor_instructions = counted[timed[0][0]][0]
-    print(f"{datetime.date.today()}, {os.cpu_count()} cores,"
-          f" {'smoke run, not for judging' if options.smoke else '1500 runs each'}")
+    floor_name = timed[0][0]
+    floor_instructions = counted[floor_name][0]
+    print(f"{datetime.date.today()}, {platform.machine()}, {os.cpu_count()} cores,"
+          f" {plan['rounds']} rounds of {plan['runs']} runs each"
+          f"{', smoke run, not for judging' if options.smoke else ''}")
     print()
-    print("| command | median | × floor | instructions | × floor | peak RSS |")
+    print("| command | median | × floor (min–max) | instructions | × floor | peak RSS |")
     print("|---|---|---|---|---|---|")
-    for (name, _, _), median in zip(timed, medians):
-        row = f"| {name} | {median * 1000:.3f} ms | {median / floor_time:.2f} |"
+    for index, (name, _, _) in enumerate(timed):
+        times = [medians[index] for medians in rounds]
+        ratios = [medians[index] / medians[0] for medians in rounds]
+        row = f"| {name} | {statistics.median(times) * 1000:.3f} ms |"
+        if index == 0:
+            row += " 1.00 |"
+        else:
+            row += (f" {ratio(statistics.median(ratios))}"
+                    f" ({ratio(min(ratios))}–{ratio(max(ratios))}) |")
         count, rss = counted.get(name, (None, None))
-        row += f" {count:,} | {count / floor_instructions:.2f} |" if count else " | |"
+        row += f" {count:,} | {ratio(count / floor_instructions)} |" if count else " | |"
         row += f" {rss / 1024:.2f} MiB |" if rss else " |"
         print(row)
+    print()
+    print("All figures in an empty environment (env -i): timings, instructions and peak RSS.")
+    print(f"median: over {plan['rounds']} rounds, of each round's median."
+          " × floor (min–max): the median of the rounds' ratios to the C floor,"
+          " and the lowest and highest round.")
+    print("Each round is one hyperfine -N run with the commands in a new random order"
+          f" (--seed {seed} repeats them).")
+    peers = ", ".join(argv[0] for _, argv, ours in timed if not ours)
+    print("The floors and ohm ran as copies in one folder, all made with shutil.copy2;"
+          f" the others as installed ({peers}).")
+    notes = []
+    notes.append("instructions: user-space, counted by callgrind" if tools["valgrind"] else
+                 "instructions: not counted, valgrind missing (Debian package valgrind)")
+    notes.append(f"peak RSS: /usr/bin/time -f %M, median of {plan['rss_samples']}"
+                 if tools["time"] else
+                 "peak RSS: not measured, /usr/bin/time missing (Debian package time)")
+    print("; ".join(notes) + ".")
 
 
 if __name__ == "__main__":
