@@ -3,16 +3,22 @@
 //
 // Runs the built ohm as a separate process under varied conditions and
 // checks what a user sees: the bytes on standard output, standard error and
-// the exit status.
+// the exit status. On Linux a seccomp filter can also make one system call
+// on standard output fail, as a failing disk or network file system would.
+// Where the tests run under an emulator, so does ohm.
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +31,15 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __linux__
+// Fault injection with seccomp serves Linux only.
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -134,6 +149,24 @@ std::string describe_status(int status)
     return "unknown status " + std::to_string(status);
 }
 
+// A system call on standard output that fails with `error` without being
+// made, as a seccomp filter arranges it (Linux only). Each line of the report
+// has its own length, so the byte count says which line's write fails.
+struct Fault {
+    enum class Call : std::uint8_t { write, close };
+    Call call;
+    // For Call::write: the bytes of the write that fails. cppcheck does not
+    // see these members used in the filter.
+    std::size_t count; // cppcheck-suppress unusedStructMember
+    int error;         // cppcheck-suppress unusedStructMember
+};
+
+constexpr Fault failing_close(int error) { return {Fault::Call::close, 0, error}; }
+constexpr Fault failing_write(std::size_t count, int error)
+{
+    return {Fault::Call::write, count, error};
+}
+
 enum class Input { dev_null, closed, text };
 enum class Output { pipe, regular_file, packets, dev_full, closed, pipe_without_reader };
 
@@ -149,6 +182,7 @@ struct Conditions {
     // For Output::regular_file: the size the file may grow to; a write past
     // it fails with EFBIG.
     std::optional<rlim_t> file_size_limit = std::nullopt;
+    std::optional<Fault> fault = std::nullopt;
 };
 
 struct Outcome {
@@ -237,10 +271,152 @@ void place(int fd, int target)
     }
 }
 
+#ifdef __linux__
+
+// The audit architecture of the system calls this build makes, which the
+// filter insists on: the same call has another number on another
+// architecture. 0, where the tests know none, matches no process.
+#if defined(__x86_64__) && !defined(__ILP32__)
+constexpr std::uint32_t filter_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__) && !defined(__AARCH64EB__) && !defined(__ILP32__)
+constexpr std::uint32_t filter_arch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t filter_arch = 0;
+#endif
+
+// Where the filter finds the low and the high 32 bits of a system call's
+// argument in struct seccomp_data.
+constexpr std::uint32_t argument_half(std::size_t index, bool high)
+{
+    const std::size_t low = std::endian::native == std::endian::little ? 0 : 4;
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + index * sizeof(std::uint64_t) +
+                                      (high ? 4 - low : low));
+}
+
+// A classic BPF program for seccomp that makes the fault's system call on
+// standard output fail, lets every other call through, and kills the
+// process outright if its system calls are of another architecture.
+std::vector<sock_filter> fault_program(const Fault& fault)
+{
+    // Each check loads a word of the call and compares it; on a mismatch it
+    // jumps to a verdict, on a match it goes on to the next check.
+    enum class Otherwise : std::uint8_t { allow, kill };
+    struct Check {
+        std::uint32_t offset;
+        std::uint32_t value;
+        Otherwise otherwise;
+    };
+    const bool is_write = fault.call == Fault::Call::write;
+    const std::uint32_t number = is_write ? __NR_write : __NR_close;
+    // The kernel takes a descriptor as an unsigned int, so only the low half
+    // of the argument counts.
+    std::vector<Check> checks{{offsetof(seccomp_data, arch), filter_arch, Otherwise::kill},
+                              {offsetof(seccomp_data, nr), number, Otherwise::allow},
+                              {argument_half(0, false), STDOUT_FILENO, Otherwise::allow}};
+    if (is_write) {
+        const std::uint64_t count = fault.count;
+        checks.push_back(
+            {argument_half(2, false), static_cast<std::uint32_t>(count), Otherwise::allow});
+        checks.push_back(
+            {argument_half(2, true),
+             static_cast<std::uint32_t>(count >> std::numeric_limits<std::uint32_t>::digits),
+             Otherwise::allow});
+    }
+
+    // Two instructions a check, then the verdicts: fail, allow, kill.
+    std::vector<sock_filter> program;
+    for (std::size_t index = 0; index < checks.size(); ++index) {
+        const Check& check = checks[index];
+        const std::size_t to_allow = 2 * (checks.size() - index) - 1;
+        const std::size_t jump = check.otherwise == Otherwise::allow ? to_allow : to_allow + 1;
+        program.push_back({BPF_LD | BPF_W | BPF_ABS, 0, 0, check.offset});
+        program.push_back(
+            {BPF_JMP | BPF_JEQ | BPF_K, 0, static_cast<std::uint8_t>(jump), check.value});
+    }
+    const auto error = static_cast<std::uint32_t>(fault.error) & SECCOMP_RET_DATA;
+    program.push_back({BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | error});
+    program.push_back({BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW});
+    program.push_back({BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS});
+    return program;
+}
+
+// A fault's seccomp filter, built before fork so that the child only has to
+// install it.
+class FaultFilter {
+public:
+    explicit FaultFilter(const Fault& fault)
+        : program_(fault_program(fault)), fprog_{static_cast<unsigned short>(program_.size()),
+                                                 program_.data()}
+    {
+    }
+    // fprog_ points into program_.
+    FaultFilter(const FaultFilter&) = delete;
+    FaultFilter& operator=(const FaultFilter&) = delete;
+    FaultFilter(FaultFilter&&) = delete;
+    FaultFilter& operator=(FaultFilter&&) = delete;
+    ~FaultFilter() = default;
+
+    // Applies the filter to the calling process and whatever it executes.
+    // No new privileges is what lets an unprivileged process install one.
+    [[nodiscard]] bool install() const
+    {
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1UL, 0UL, 0UL, 0UL) == 0 &&
+               ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog_) == 0;
+    }
+
+private:
+    std::vector<sock_filter> program_;
+    sock_fprog fprog_;
+};
+
+#else
+
+// Without seccomp no fault can be injected; the tests that need one skip.
+class FaultFilter {
+public:
+    explicit FaultFilter(const Fault& /*fault*/) {}
+    [[nodiscard]] static bool install() { return false; }
+};
+
+#endif
+
+// The emulator CTest runs the tests under when they are built for another
+// processor, such as qemu-aarch64 with its arguments; nothing otherwise. Its
+// first word is a full path, for execve.
+std::vector<std::string> emulator() { return {OHM_EMULATOR}; }
+
+// Why no fault can be injected into ohm here, if none can.
+std::optional<std::string_view> fault_injection_unavailable()
+{
+    if (!emulator().empty()) {
+        return "ohm runs under an emulator: qemu-user refuses seccomp filters (prctl "
+               "PR_SET_SECCOMP fails with EINVAL), and a filter would see the emulator's "
+               "system calls rather than ohm's";
+    }
+#ifdef __linux__
+    // cppcheck, knowing no processor, sees filter_arch as 0 always.
+    // cppcheck-suppress knownConditionTrueFalse
+    if (filter_arch == 0) {
+        return "the tests know no seccomp audit architecture for this processor";
+    }
+    return std::nullopt;
+#else
+    return "faults are injected with seccomp, which serves Linux only";
+#endif
+}
+
+// Ends a child that could not be set up, saying why on its standard error.
+[[noreturn]] void fail_child_setup(std::string_view why)
+{
+    static_cast<void>(::write(STDERR_FILENO, why.data(), why.size()));
+    ::_exit(child_setup_failed);
+}
+
 // Runs in the child between fork and exec, so makes only async-signal-safe
-// calls. Ignored signals stay ignored across exec.
+// calls. Ignored signals stay ignored across exec, as does a seccomp filter.
 [[noreturn]] void become_child(const std::vector<char*>& argv, char* const* envp,
-                               const std::array<int, 3>& std_fds, const Conditions& conditions)
+                               const std::array<int, 3>& std_fds, const Conditions& conditions,
+                               const std::optional<FaultFilter>& filter)
 {
     place(std_fds[0], STDIN_FILENO);
     place(std_fds[1], STDOUT_FILENO);
@@ -252,8 +428,12 @@ void place(int fd, int target)
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN is a C macro
         static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            ::_exit(child_setup_failed);
+            fail_child_setup("ohm_test: setrlimit failed in the child\n");
         }
+    }
+    // Last, so that the filter judges only the program's own system calls.
+    if (filter && !filter->install()) {
+        fail_child_setup("ohm_test: the child could not install its seccomp filter\n");
     }
     ::execve(argv.front(), argv.data(), envp);
     ::_exit(child_exec_failed);
@@ -270,9 +450,11 @@ std::string wait_for(pid_t pid)
     return describe_status(status);
 }
 
-Outcome run(const std::string& program, const Conditions& conditions)
+// Runs `command`, a program's full path and maybe its first arguments, with
+// the arguments of `conditions` after them.
+Outcome run(std::vector<std::string> command, const Conditions& conditions)
 {
-    std::vector<std::string> argument_strings{program};
+    std::vector<std::string> argument_strings = std::move(command);
     argument_strings.insert(argument_strings.end(), conditions.arguments.begin(),
                             conditions.arguments.end());
     std::vector<char*> argv = c_strings(argument_strings);
@@ -283,6 +465,10 @@ Outcome run(const std::string& program, const Conditions& conditions)
     Fd child_in = make_stdin(conditions.input);
     OutputEnds out = make_stdout(conditions.output);
     Pipe err = make_pipe();
+    std::optional<FaultFilter> filter;
+    if (conditions.fault) {
+        filter.emplace(*conditions.fault);
+    }
 
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -292,7 +478,7 @@ Outcome run(const std::string& program, const Conditions& conditions)
         become_child(
             argv, conditions.environment ? envp.data() : environ,
             {child_in.get(), out.child.get(), conditions.close_stderr ? -1 : err.write_end.get()},
-            conditions);
+            conditions, filter);
     }
 
     // Only the child's copies of its ends stay open, so reads end when it does.
@@ -312,7 +498,13 @@ Outcome run(const std::string& program, const Conditions& conditions)
     return outcome;
 }
 
-Outcome run_ohm(const Conditions& conditions) { return run(OHM_PATH, conditions); }
+// Runs the built ohm, under the emulator if the tests run under one.
+Outcome run_ohm(const Conditions& conditions)
+{
+    std::vector<std::string> command = emulator();
+    command.emplace_back(OHM_PATH);
+    return run(std::move(command), conditions);
+}
 
 // A folder under the test's temporary directory, removed with its contents.
 class TemporaryDirectory {
@@ -339,14 +531,14 @@ TEST(Report, KeepsDecimalPointInGermanLocale)
 {
     const TemporaryDirectory locales;
     const Outcome compiled =
-        run("/usr/bin/localedef",
+        run({"/usr/bin/localedef"},
             {.arguments = {"-i", "de_DE", "-f", "UTF-8", locales.path() + "/de_DE.UTF-8"}});
     ASSERT_EQ(compiled.status, "exit 0") << compiled.err;
     const std::vector<std::string> german{"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8",
                                           "LOCPATH=" + locales.path()};
     // Without a German locale to load, the environment would fall back to
     // the C locale and the check below would prove nothing.
-    ASSERT_EQ(run("/usr/bin/locale", {.arguments = {"decimal_point"}, .environment = german}).out,
+    ASSERT_EQ(run({"/usr/bin/locale"}, {.arguments = {"decimal_point"}, .environment = german}).out,
               ",\n");
 
     const Outcome outcome = run_ohm({.environment = german});
@@ -408,6 +600,8 @@ struct FailureCase {
     Conditions conditions;
     const char* err;    // cppcheck-suppress unusedStructMember
     const char* status; // cppcheck-suppress unusedStructMember
+    // What standard output holds at the end, where the test can read it back.
+    std::optional<std::string_view> out; // cppcheck-suppress unusedStructMember
 };
 
 void PrintTo(const FailureCase& test, std::ostream* out) { *out << test.name; }
@@ -416,9 +610,18 @@ class FailsToWrite : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailsToWrite, AndSaysSo)
 {
-    const Outcome outcome = run_ohm(GetParam().conditions);
-    EXPECT_EQ(outcome.err, GetParam().err);
-    EXPECT_EQ(outcome.status, GetParam().status);
+    const FailureCase& test = GetParam();
+    if (test.conditions.fault) {
+        if (const auto reason = fault_injection_unavailable()) {
+            GTEST_SKIP() << "cannot inject the fault: " << *reason;
+        }
+    }
+    const Outcome outcome = run_ohm(test.conditions);
+    if (test.out) {
+        EXPECT_EQ(outcome.out, *test.out);
+    }
+    EXPECT_EQ(outcome.err, test.err);
+    EXPECT_EQ(outcome.status, test.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,37 +629,75 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"StdoutOnFullDevice",
                                   {.output = Output::dev_full},
                                   "ohm: write error: No space left on device\n",
-                                  "exit 1"},
+                                  "exit 1",
+                                  std::nullopt},
                       FailureCase{"StdoutClosed",
                                   {.output = Output::closed},
                                   "ohm: write error: Bad file descriptor\n",
-                                  "exit 1"},
+                                  "exit 1",
+                                  std::nullopt},
                       FailureCase{"PipeWithoutReaderAndSigpipeIgnored",
                                   {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
                                   "ohm: write error: Broken pipe\n",
-                                  "exit 1"},
+                                  "exit 1",
+                                  std::nullopt},
                       FailureCase{"PipeWithoutReaderAndSigpipeDefault",
                                   {.output = Output::pipe_without_reader},
                                   "",
-                                  "signal Broken pipe"},
+                                  "signal Broken pipe",
+                                  std::nullopt},
                       FailureCase{"StdoutOnFullDeviceAndStderrClosed",
                                   {.output = Output::dev_full, .close_stderr = true},
                                   "",
-                                  "exit 1"},
+                                  "exit 1",
+                                  std::nullopt},
                       // 32 + 33 + 38 bytes fill the first three lines, so these fail the
-                      // first write, one part way through, and only the empty line.
+                      // first write, one part way through, and only the empty line. The
+                      // file keeps what fitted.
                       FailureCase{"FileFullFromTheStart",
                                   {.output = Output::regular_file, .file_size_limit = 0},
                                   "ohm: write error: File too large\n",
-                                  "exit 1"},
+                                  "exit 1",
+                                  ""},
                       FailureCase{"FileFullInTheSecondLine",
                                   {.output = Output::regular_file, .file_size_limit = 50},
                                   "ohm: write error: File too large\n",
-                                  "exit 1"},
+                                  "exit 1",
+                                  report.substr(0, 50)},
                       FailureCase{"FileFullBeforeTheEmptyLine",
                                   {.output = Output::regular_file, .file_size_limit = 103},
                                   "ohm: write error: File too large\n",
-                                  "exit 1"}),
+                                  "exit 1",
+                                  report.substr(0, 103)},
+                      // Where a file system reports an error only on close, every line
+                      // has gone out, and still the program must fail.
+                      FailureCase{"CloseFailsWithIoError",
+                                  {.fault = failing_close(EIO)},
+                                  "ohm: write error: Input/output error\n",
+                                  "exit 1",
+                                  report},
+                      FailureCase{"CloseFailsWithQuotaExceeded",
+                                  {.fault = failing_close(EDQUOT)},
+                                  "ohm: write error: Disk quota exceeded\n",
+                                  "exit 1",
+                                  report},
+                      // The lines are 32, 33, 38 and 1 bytes long; standard output keeps
+                      // the lines before the refused one.
+                      FailureCase{"WriteOfTheFirstLineFails",
+                                  {.fault = failing_write(32, EIO)},
+                                  "ohm: write error: Input/output error\n",
+                                  "exit 1",
+                                  ""},
+                      FailureCase{"WriteOfTheSecondLineFails",
+                                  {.fault = failing_write(33, EIO)},
+                                  "ohm: write error: Input/output error\n",
+                                  "exit 1",
+                                  report.substr(0, 32)},
+                      FailureCase{"WriteOfTheEmptyLineFails",
+                                  {.fault = failing_write(1, EIO)},
+                                  "ohm: write error: Input/output error\n",
+                                  "exit 1",
+                                  report.substr(0, 103)}),
     case_name<FailureCase>);
 
 } // namespace
