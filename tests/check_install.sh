@@ -4,64 +4,98 @@
 # Usage: check_install.sh
 # Installs the release build into a staging folder, builds the packages with
 # the README's command, and checks that the installed and the packaged ohm
-# both print exactly the report, that the package holds the program, the
-# man page and the README, and that the man page renders without a warning.
+# both print exactly the report, that the install and the archive hold the
+# program, the man page, the README and the licence, that the Debian package
+# holds the program, the man page, the README, its copyright file with the
+# licence and its changelog for this version, and that the man page renders
+# without a warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+missing=0
+for tool in cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
+    tar:tar gzip:gzip cmp:diffutils; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "check_install: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
+        missing=1
+    fi
+done
+[[ $missing -eq 0 ]] || exit 1
 
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 expected="$staging/expected"
 printf 'Bei einer Spannung von 220 Volt\nund einem Widerstand von 100 Ohm\nbetraegt die Stromstaerke 2.2 Ampere!\n\n' >"$expected"
 
+fail() {
+    echo "check_install: $1" >&2
+    exit 1
+}
 prints_report() { # WHAT BINARY
-    if ! "$2" | cmp --silent - "$expected"; then
-        echo "check_install: $1 does not print the report" >&2
-        exit 1
-    fi
+    "$2" | cmp --silent - "$expected" || fail "$1 does not print the report"
+}
+holds() { # WHAT FOLDER PATH...
+    local what=$1 folder=$2 path
+    shift 2
+    for path; do
+        [[ -f "$folder/$path" ]] || fail "$what lacks $path"
+    done
+}
+same_file() { # WHAT FILE EXPECTED
+    cmp --silent "$2" "$3" || fail "$1 differs from $3"
 }
 
 cmake --workflow --preset release >/dev/null
 DESTDIR="$staging/destdir" cmake --install build/release --prefix /usr >/dev/null
 prints_report "the installed ohm" "$staging/destdir/usr/bin/ohm"
-for path in share/man/man1/ohm.1.gz share/doc/ohm/README.md; do
-    [[ -f "$staging/destdir/usr/$path" ]] || { echo "check_install: $path not installed" >&2; exit 1; }
-done
+holds "the install" "$staging/destdir/usr" bin/ohm share/man/man1/ohm.1.gz \
+    share/doc/ohm/README.md share/doc/ohm/LICENSE
+same_file "the installed LICENSE" "$staging/destdir/usr/share/doc/ohm/LICENSE" LICENSE
 
 rm -rf build/package
 cmake --workflow --preset package >/dev/null
 debs=(build/package/ohm_*.deb)
-archives=(build/package/ohm-*.tar.gz)
-if [[ ${#debs[@]} -ne 1 || ${#archives[@]} -ne 1 ]]; then
-    echo "check_install: expected one .deb and one .tar.gz in build/package" >&2
-    exit 1
+archives=(build/package/ohm-*-*.tar.gz)
+if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} || ${#archives[@]} -ne 1 || ! -f ${archives[0]} ]]; then
+    fail "expected one .deb and one binary .tar.gz in build/package"
 fi
 deb=${debs[0]}
-contents=$(dpkg-deb --contents "$deb")
-for path in ./usr/bin/ohm ./usr/share/man/man1/ohm.1.gz ./usr/share/doc/ohm/README.md; do
-    if ! grep -q " $path\$" <<<"$contents"; then
-        echo "check_install: $deb lacks $path" >&2
-        exit 1
-    fi
-done
 dpkg-deb --extract "$deb" "$staging/deb"
+holds "$deb" "$staging/deb/usr" bin/ohm share/man/man1/ohm.1.gz share/doc/ohm/README.md \
+    share/doc/ohm/copyright share/doc/ohm/changelog.gz share/lintian/overrides/ohm
 prints_report "the packaged ohm" "$staging/deb/usr/bin/ohm"
+# Debian states the licence in the copyright file, word for word, and
+# nowhere else.
+[[ ! -e "$staging/deb/usr/share/doc/ohm/LICENSE" ]] || fail "$deb holds LICENSE besides its copyright file"
+copyright="$staging/deb/usr/share/doc/ohm/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" \
+    || fail "$deb: copyright is not in Debian's machine-readable format"
+holders=$(sed -n 's/^Copyright (c) //p' LICENSE)
+grep -qx "Copyright: $holders" "$copyright" || fail "$deb: copyright does not name $holders"
+sed -n '/^License: MIT$/,$ { /^ /p }' "$copyright" | sed 's/^ //; s/^\.$//' >"$staging/terms"
+sed '1,/^Copyright/d' LICENSE | sed '1d' >"$staging/license-terms"
+same_file "the licence in $deb's copyright file" "$staging/terms" "$staging/license-terms"
+version=$(dpkg-deb --field "$deb" Version)
+changelog_entry=$(gzip -dc "$staging/deb/usr/share/doc/ohm/changelog.gz" | head -1)
+[[ $changelog_entry == "ohm ($version) "* ]] || fail "$deb: changelog begins with $changelog_entry, not with $version"
 # A static ohm needs no shared library; a dynamic one must name its own.
 depends=$(dpkg-deb --field "$deb" Depends)
 if readelf --program-headers "$staging/deb/usr/bin/ohm" | grep -q INTERP; then
-    [[ -n "$depends" ]] || { echo "check_install: $deb lacks its dependencies" >&2; exit 1; }
+    [[ -n "$depends" ]] || fail "$deb lacks its dependencies"
 else
-    [[ -z "$depends" ]] || { echo "check_install: static ohm depends on $depends" >&2; exit 1; }
+    [[ -z "$depends" ]] || fail "static ohm depends on $depends"
 fi
 
 mkdir "$staging/archive"
 tar -xzf "${archives[0]}" -C "$staging/archive"
-prints_report "the ohm in the archive" "$staging"/archive/*/bin/ohm
+folders=("$staging"/archive/*/)
+[[ ${#folders[@]} -eq 1 ]] || fail "${archives[0]} holds more than one folder"
+holds "${archives[0]}" "${folders[0]}" bin/ohm share/man/man1/ohm.1.gz \
+    share/doc/ohm/README.md share/doc/ohm/LICENSE
+same_file "LICENSE in ${archives[0]}" "${folders[0]}/share/doc/ohm/LICENSE" LICENSE
+prints_report "the ohm in the archive" "${folders[0]}/bin/ohm"
 
-warnings=$(groff -man -ww -z build/release/ohm.1 2>&1)
-if [[ -n "$warnings" ]]; then
-    echo "check_install: groff warns about the man page: $warnings" >&2
-    exit 1
-fi
+warnings=$(groff -man -ww -z build/release/ohm.1 2>&1) || fail "groff failed: $warnings"
+[[ -z "$warnings" ]] || fail "groff warns about the man page: $warnings"
 man -l "$staging/deb/usr/share/man/man1/ohm.1.gz" >/dev/null
-echo "check_install: installed and packaged ohm print the report"
+echo "check_install: installed and packaged ohm print the report and carry their documents"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+# Usage: check_lintian.sh 'NAME <ADDRESS>'
+# Builds the Debian package of the release build the way a packager does,
+# with OHM_PACKAGE_CONTACT set to NAME <ADDRESS>, in a folder of its own, and
+# fails unless lintian finds no error and no warning in it (it shows what it
+# finds at every level) and the package names that contact as Maintainer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ $# -ne 1 || ! $1 =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]]; then
+    echo "usage: check_lintian.sh 'NAME <ADDRESS>'" >&2
+    exit 2
+fi
+contact=$1
+missing=0
+for tool in cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "check_lintian: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
+        missing=1
+    fi
+done
+[[ $missing -eq 0 ]] || exit 1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --preset release -B "$work/build" -DOHM_PACKAGE_CONTACT="$contact" >/dev/null
+cmake --build "$work/build" >/dev/null
+cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
+debs=("$work"/package/ohm_*.deb)
+deb=${debs[0]}
+
+# Not --show-overrides: with it, lintian 2.116 fails on overridden tags too.
+lintian --fail-on error,warning --pedantic --info "$deb" \
+    || { echo "check_lintian: lintian fails $(basename "$deb")" >&2; exit 1; }
+maintainer=$(dpkg-deb --field "$deb" Maintainer)
+if [[ $maintainer != "$contact" ]]; then
+    echo "check_lintian: $(basename "$deb") names $maintainer as Maintainer, not $contact" >&2
+    exit 1
+fi
+echo "check_lintian: lintian passes $(basename "$deb"), maintained by $maintainer"

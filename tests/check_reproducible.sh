@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+# Usage: check_reproducible.sh (as root)
+# Builds the packages of the last commit twice with the README's package
+# command, from two clones at different paths and at different times: once
+# as the calling user, once as the user ohm-builder (created if missing)
+# under umask 077 in another time zone. Fails unless both builds give the
+# same files in build/package/, bit for bit, and shows how they differ.
+# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=0
+for tool in git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
+    runuser:util-linux useradd:passwd; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "check_reproducible: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
+        missing=1
+    fi
+done
+[[ $missing -eq 0 ]] || exit 1
+if [[ $(id -u) -ne 0 ]]; then
+    echo "check_reproducible: run as root, to build as another user too" >&2
+    exit 1
+fi
+
+other_user=ohm-builder
+if ! id -u "$other_user" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent "$other_user"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+unset SOURCE_DATE_EPOCH
+package_command=(cmake --workflow --preset package)
+
+first=$work/first/ohm
+git clone --quiet --no-hardlinks "$PWD" "$first"
+(cd "$first" && "${package_command[@]}" >/dev/null)
+
+sleep 2
+second=$work/second/clone/at/a/longer/path/ohm
+mkdir -p "$work/second"
+(umask 077 && git clone --quiet --no-hardlinks "$PWD" "$second")
+chown -R "$other_user:" "$work/second"
+runuser -u "$other_user" -- env HOME="$work/second" TZ=Pacific/Kiritimati \
+    bash -c 'umask 077 && cd "$1" && shift && "$@"' bash "$second" "${package_command[@]}" >/dev/null
+
+packages() { # BUILD
+    find "$1/build/package" -maxdepth 1 -type f -printf '%f\n' | sort
+}
+if [[ $(packages "$first") != $(packages "$second") ]]; then
+    echo "check_reproducible: the builds made different files:" >&2
+    diff <(packages "$first") <(packages "$second") >&2 || true
+    exit 1
+fi
+# The Debian package, the binary archive and the source tarball.
+for kind in 'ohm_*.deb' 'ohm-*-*.tar.gz' 'ohm-*[0-9].tar.gz'; do
+    made=("$first"/build/package/$kind)
+    if [[ ! -f ${made[0]} ]]; then
+        echo "check_reproducible: no $kind in build/package" >&2
+        exit 1
+    fi
+done
+differ=0
+while read -r name; do
+    if ! cmp --silent "$first/build/package/$name" "$second/build/package/$name"; then
+        echo "check_reproducible: $name differs between the builds:" >&2
+        diffoscope "$first/build/package/$name" "$second/build/package/$name" | head -n 100 >&2 || true
+        differ=1
+    fi
+done < <(packages "$first")
+[[ $differ -eq 0 ]] || exit 1
+echo "check_reproducible: both builds made the same $(packages "$first" | paste -sd ' ')"
