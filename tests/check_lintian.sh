@@ -32,7 +32,9 @@ debs=("$work"/package/ohm_*.deb)
 deb=${debs[0]}
 
 # Not --show-overrides: with it, lintian 2.116 fails on overridden tags too.
+# Run as root, as in CI, lintian warns about that on standard error first.
 lintian --fail-on error,warning --pedantic --info "$deb" \
+    2> >(grep -vx 'running with root privileges is not recommended!' >&2) \
     || { echo "check_lintian: lintian fails $(basename "$deb")" >&2; exit 1; }
 maintainer=$(dpkg-deb --field "$deb" Maintainer)
 if [[ $maintainer != "$contact" ]]; then
