@@ -12,14 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-missing=0
-for tool in git:git cmake:cmake ctest:cmake tar:tar gzip:gzip diff:diffutils; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "check_dist: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
-        missing=1
-    fi
-done
-[[ $missing -eq 0 ]] || exit 1
+source tests/require_tools.sh
+require_tools check_dist git:git cmake:cmake ctest:cmake tar:tar gzip:gzip diff:diffutils
 
 fail() {
     echo "check_dist: $1" >&2

@@ -18,12 +18,7 @@ set -euo pipefail
 binary=$1
 missing=0
 
-need_tool() { # TOOL PACKAGE
-    if ! command -v "$1" >/dev/null; then
-        echo "check_hardening: $1 not found (Debian package $2)" >&2
-        exit 2
-    fi
-}
+source "$(dirname "$0")/require_tools.sh"
 
 require() { # WHAT PATTERN TEXT
     if ! grep -Eq -e "$2" <<<"$3"; then
@@ -33,7 +28,7 @@ require() { # WHAT PATTERN TEXT
 }
 
 check_elf() {
-    need_tool readelf binutils
+    require_tools check_hardening readelf:binutils
     local header segments dynamic switches symbols
     header=$(readelf --file-header --wide "$binary")
     segments=$(readelf --program-headers --wide "$binary")
@@ -63,7 +58,7 @@ check_elf() {
 
 check_pe() {
     local objdump=${OBJDUMP:-objdump}
-    need_tool "$objdump" binutils-mingw-w64-x86-64
+    require_tools check_hardening "$objdump:binutils"
     local headers symbols
     headers=$("$objdump" --private-headers "$binary")
     symbols=$("$objdump" --syms "$binary")
@@ -82,7 +77,7 @@ check_pe() {
     fi
 }
 
-need_tool od coreutils
+require_tools check_hardening od:coreutils
 case $(od -An -tx1 -N4 "$binary" | tr -d ' \n') in
 7f454c46) check_elf ;;
 4d5a*) check_pe ;;

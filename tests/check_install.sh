@@ -12,15 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-missing=0
-for tool in cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
-    tar:tar gzip:gzip cmp:diffutils; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "check_install: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
-        missing=1
-    fi
-done
-[[ $missing -eq 0 ]] || exit 1
+source tests/require_tools.sh
+require_tools check_install cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils tar:tar gzip:gzip cmp:diffutils
 
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT

@@ -14,14 +14,8 @@ if [[ $# -ne 1 || ! $1 =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]]; then
     exit 2
 fi
 contact=$1
-missing=0
-for tool in cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "check_lintian: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
-        missing=1
-    fi
-done
-[[ $missing -eq 0 ]] || exit 1
+source tests/require_tools.sh
+require_tools check_lintian cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

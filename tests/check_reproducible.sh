@@ -11,15 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-missing=0
-for tool in git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
-    runuser:util-linux useradd:passwd; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "check_reproducible: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
-        missing=1
-    fi
-done
-[[ $missing -eq 0 ]] || exit 1
+source tests/require_tools.sh
+require_tools check_reproducible git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal runuser:util-linux useradd:passwd
 if [[ $(id -u) -ne 0 ]]; then
     echo "check_reproducible: run as root, to build as another user too" >&2
     exit 1

@@ -16,12 +16,8 @@ if [[ $# -ne 1 ]]; then
 fi
 binary=$1
 
-for tool in strace:strace mktemp:coreutils; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "check_syscalls: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
-        exit 1
-    fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools check_syscalls strace:strace mktemp:coreutils
 
 trace=$(mktemp)
 trap 'rm -f "$trace"' EXIT
