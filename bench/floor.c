@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT
    Copyright (c) 2026 The ohm authors */
-/* The least any program can do to print the report: four writes and exit,
-   statically linked, no C library start-up beyond the minimum. The benchmark
-   measures ohm against this. */
+/* The least a C program can do to print the report: four writes and exit,
+   statically linked, so that it pays the C library's start-up and nothing
+   else. The benchmark gives ohm's figures as ratios to this one's. */
 #include <unistd.h>
 
 static void put(const char* text, size_t length) { (void)write(STDOUT_FILENO, text, length); }

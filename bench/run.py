@@ -254,7 +254,6 @@ def main():
 
     tools = find_tools()
     built = build(tools)
-    BENCH_BUILD.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="copies-", dir=BENCH_BUILD) as folder:
         timed = []
         for name, argv, ours in commands(copy_all(built, folder)):

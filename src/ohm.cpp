@@ -11,9 +11,9 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include <io.h> // Windows: the C runtime's _close
+#include <io.h> // Windows
 #else
-#include <unistd.h> // POSIX: close
+#include <unistd.h> // POSIX
 #endif
 
 namespace {
@@ -38,9 +38,10 @@ void exit_if_write_failed()
 }
 
 // Even exiting has subtleties: on NFS, under quotas and on FUSE a write may
-// succeed and its error come only when the file is closed. The exit code
-// never closes standard output itself, so the program does. Every line has
-// been flushed, so the flushes at exit find nothing left to write.
+// succeed and its error come only when the file is closed. exit() flushes
+// the streams but leaves descriptor 1 to the kernel, which closes it without
+// telling anyone how that went, so the program closes it itself. Every line
+// has been flushed, so the flushes at exit find nothing left to write.
 void close_stdout_or_exit()
 {
 #ifdef _WIN32

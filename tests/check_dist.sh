@@ -22,6 +22,7 @@ fail() {
 staging=$(mktemp -d)
 trap 'chmod -R u+w "$staging"; rm -rf "$staging"' EXIT
 
+rm -rf build/package
 cmake --workflow --preset package >/dev/null
 tarballs=(build/package/ohm-*[0-9].tar.gz)
 [[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "expected one source tarball in build/package"

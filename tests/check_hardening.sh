@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_hardening.sh BINARY
-# Fails unless BINARY carries the hardening of a release build of ohm. Reads
-# the binary only.
+# Fails unless BINARY, as built and not stripped, carries the hardening of a
+# release build of ohm. Reads the binary only.
 #
 # ELF (Linux), with readelf: position independent, full RELRO, a
 # non-executable stack, and code built with stack protection, stack-clash
@@ -15,6 +15,10 @@
 # runtime DLL needed beside it.
 set -euo pipefail
 
+if [[ $# -ne 1 ]]; then
+    echo "usage: check_hardening.sh BINARY" >&2
+    exit 2
+fi
 binary=$1
 missing=0
 
@@ -35,6 +39,10 @@ check_elf() {
     dynamic=$(readelf --dynamic --wide "$binary")
     switches=$(readelf --string-dump=.GCC.command.line "$binary" 2>/dev/null || true)
     symbols=$(readelf --syms --wide "$binary")
+    if ! grep -q "Symbol table '.symtab'" <<<"$symbols"; then
+        echo "check_hardening: $binary is stripped; the check reads the binary as built" >&2
+        exit 2
+    fi
 
     require "position-independent executable" 'Type: +DYN' "$header"
     require "position-independent executable" 'FLAGS_1.* PIE' "$dynamic"
@@ -57,8 +65,9 @@ check_elf() {
 }
 
 check_pe() {
-    local objdump=${OBJDUMP:-objdump}
-    require_tools check_hardening "$objdump:binutils"
+    local objdump=${OBJDUMP:-objdump} package=binutils
+    [[ $objdump == *mingw32* ]] && package=binutils-mingw-w64-x86-64
+    require_tools check_hardening "$objdump:$package"
     local headers symbols
     headers=$("$objdump" --private-headers "$binary")
     symbols=$("$objdump" --syms "$binary")
@@ -68,7 +77,7 @@ check_pe() {
     require "DEP (NX_COMPAT)" '^[[:space:]]+NX_COMPAT$' "$headers"
     require "stack protector runtime" ' __stack_chk_fail$' "$symbols"
     # MinGW's own runtime DLLs (libstdc++-6, libgcc_s_seh-1, libssp-0,
-    # libwinpthread-1) are not part of Windows; everything else imported is.
+    # libwinpthread-1) do not come with Windows; everything else imported does.
     local dlls
     dlls=$(grep -E 'DLL Name:' <<<"$headers" || true)
     if grep -Eiq 'DLL Name: lib' <<<"$dlls"; then

@@ -23,6 +23,10 @@ cmake --preset release -B "$work/build" -DOHM_PACKAGE_CONTACT="$contact" >/dev/n
 cmake --build "$work/build" >/dev/null
 cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 debs=("$work"/package/ohm_*.deb)
+if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
+    echo "check_lintian: expected one Debian package, found: ${debs[*]}" >&2
+    exit 1
+fi
 deb=${debs[0]}
 
 # Not --show-overrides: with it, lintian 2.116 fails on overridden tags too.

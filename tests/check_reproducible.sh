@@ -43,7 +43,7 @@ runuser -u "$other_user" -- env HOME="$work/second" TZ=Pacific/Kiritimati \
 packages() { # BUILD
     find "$1/build/package" -maxdepth 1 -type f -printf '%f\n' | sort
 }
-if [[ $(packages "$first") != $(packages "$second") ]]; then
+if [[ $(packages "$first") != "$(packages "$second")" ]]; then
     echo "check_reproducible: the builds made different files:" >&2
     diff <(packages "$first") <(packages "$second") >&2 || true
     exit 1

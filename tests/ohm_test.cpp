@@ -155,8 +155,8 @@ std::string describe_status(int status)
 struct Fault {
     enum class Call : std::uint8_t { write, close };
     Call call;
-    // For Call::write: the bytes of the write that fails. cppcheck does not
-    // see these members used in the filter.
+    // For Call::write, the bytes of the write that fails; for both, the errno
+    // it fails with. cppcheck does not see these members used in the filter.
     std::size_t count; // cppcheck-suppress unusedStructMember
     int error;         // cppcheck-suppress unusedStructMember
 };
@@ -652,8 +652,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "exit 1",
                                   std::nullopt},
                       // 32 + 33 + 38 bytes fill the first three lines, so these fail the
-                      // first write, one part way through, and only the empty line. The
-                      // file keeps what fitted.
+                      // first write, one in the middle of the second line, and only the
+                      // empty line. The file keeps what fitted.
                       FailureCase{"FileFullFromTheStart",
                                   {.output = Output::regular_file, .file_size_limit = 0},
                                   "ohm: write error: File too large\n",
