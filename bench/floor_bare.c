@@ -1,16 +1,20 @@
 /* SPDX-License-Identifier: MIT
    Copyright (c) 2026 The ohm authors */
-/* The physical floor: the report in four write system calls and an exit, with
-   no C library at all. The kernel jumps straight to _start; nothing runs
-   before the first write, no environment is scanned, nothing is relocated.
-   No process that prints the report the same way can start for less, so the
-   benchmark shows how close the C floor (floor.c) and ohm come to this.
+/* The physical floor: floor.c built on this in place of the C library, so
+   that the report costs four write system calls and an exit and nothing
+   else. The kernel jumps straight to _start; nothing runs before the first
+   write, no environment is scanned, nothing is relocated. No process that
+   prints the report the same way can start for less, so the benchmark shows
+   how close the C floor and ohm come to this.
 
-   Built with -nostdlib -ffreestanding -fno-stack-protector, statically. The
-   code reaches its strings only through addresses relative to the instruction
-   pointer, so it runs wherever the kernel loads it and needs no relocation,
-   static PIE or not. Only the architectures below have their system calls
-   spelled out; elsewhere the build stops, and the benchmark skips the row. */
+   Built with floor.c and -nostdlib -ffreestanding -fno-stack-protector,
+   statically. The code reaches its strings only through addresses relative
+   to the instruction pointer, so it runs wherever the kernel loads it and
+   needs no relocation, static PIE or not. Only the architectures below have
+   their system calls spelled out; elsewhere the build stops, and the
+   benchmark skips the row. */
+
+#include <unistd.h>
 
 typedef unsigned long word;
 
@@ -38,7 +42,7 @@ __asm__(".text\n"
         "_start:\n"
         "    xor %ebp, %ebp\n"
         "    and $-16, %rsp\n"
-        "    call floor_main\n"
+        "    call main\n"
         "    hlt\n");
 
 #elif defined(__aarch64__)
@@ -63,7 +67,7 @@ __asm__(".text\n"
         "_start:\n"
         "    mov x29, #0\n"
         "    mov x30, #0\n"
-        "    bl floor_main\n"
+        "    bl main\n"
         "    brk #0\n");
 
 #else
@@ -72,22 +76,16 @@ __asm__(".text\n"
 
 #if defined(__x86_64__) || defined(__aarch64__)
 
-static void put(const char* text, word length) { (void)syscall3(sys_write, 1, (word)text, length); }
-
-/* Called only from _start above, by a name the assembler must see unchanged. */
-__attribute__((noreturn, used)) void floor_main(void);
-
-void floor_main(void)
+/* The two calls floor.c makes of the C library. */
+ssize_t write(int fd, const void* buffer, size_t count)
 {
-    static const char line1[] = "Bei einer Spannung von 220 Volt\n";
-    static const char line2[] = "und einem Widerstand von 100 Ohm\n";
-    static const char line3[] = "betraegt die Stromstaerke 2.2 Ampere!\n";
-    put(line1, sizeof line1 - 1);
-    put(line2, sizeof line2 - 1);
-    put(line3, sizeof line3 - 1);
-    put("\n", 1);
+    return (ssize_t)syscall3(sys_write, (word)fd, (word)buffer, count);
+}
+
+void _exit(int status)
+{
     for (;;) {
-        (void)syscall3(sys_exit_group, 0, 0, 0);
+        (void)syscall3(sys_exit_group, (word)status, 0, 0);
     }
 }
 

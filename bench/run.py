@@ -84,17 +84,17 @@ def find_tools():
 
 
 def build_bare_floor(cc):
-    """Builds the bare floor, a static PIE like the release ohm, or plain
-    static where the toolchain cannot link a static PIE without a C library.
+    """Builds the bare floor, floor.c on floor_bare.c instead of the C
+    library, a static PIE like the release ohm, or plain static where the toolchain cannot link a static PIE without a C library.
     Returns the binary and how it is linked, or (None, None) where
     floor_bare.c has no system calls for the target."""
-    source = ROOT / "bench" / "floor_bare.c"
+    sources = [str(ROOT / "bench" / "floor_bare.c"), str(ROOT / "bench" / "floor.c")]
     binary = BENCH_BUILD / "floor_bare"
     flags = ["-O2", "-nostdlib", "-ffreestanding", "-fno-stack-protector",
              "-fno-asynchronous-unwind-tables"]
     failures = []
     for linking in ("static-pie", "static"):
-        result = subprocess.run([cc, *flags, f"-{linking}", "-o", str(binary), str(source)],
+        result = subprocess.run([cc, *flags, f"-{linking}", "-o", str(binary), *sources],
                                 capture_output=True, text=True, check=False)
         if result.returncode == 0 and prints_report([str(binary)]):
             return binary, linking
