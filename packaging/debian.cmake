@@ -1,13 +1,41 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Included by CMakeLists.txt on Linux: what Debian wants in every package,
-# in the component "debian", which only the Debian package installs. The
-# changelog is made from NEWS, the copyright file from LICENSE, so that
-# neither can drift from its source.
-if(NOT OHM_PACKAGE_CONTACT MATCHES "<.+@.+>")
-    message(STATUS "ohm: set OHM_PACKAGE_CONTACT to 'Name <address>' for a Debian package that lintian accepts")
-endif()
+# Included by cmake/packaging.cmake on Linux: what Debian wants in every
+# package, in the component "debian", which only the Debian package
+# installs. The changelog is made from NEWS, the copyright file from
+# LICENSE, so that neither can drift from its source. Made with CMake
+# alone, so that configuring needs no packaging tool.
+
+# Sets VARIABLE to midnight UTC of DATE (YYYY-MM-DD) as an RFC 5322 date,
+# "Mon, 21 Dec 2026 00:00:00 +0000". string(TIMESTAMP) formats the time in
+# SOURCE_DATE_EPOCH, so that is set, for a moment, to the day's seconds
+# since 1970, counted from the civil date in the Gregorian calendar with
+# years from March, so that a leap day comes last.
+function(ohm_rfc_email_date variable date)
+    if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+        message(FATAL_ERROR "ohm: NEWS: ${date} is not a date as YYYY-MM-DD")
+    endif()
+    math(EXPR year "${CMAKE_MATCH_1}")
+    math(EXPR month "1${CMAKE_MATCH_2} - 100")
+    math(EXPR day "1${CMAKE_MATCH_3} - 100")
+    if(month LESS_EQUAL 2)
+        math(EXPR year "${year} - 1")
+        math(EXPR month "${month} + 9")
+    else()
+        math(EXPR month "${month} - 3")
+    endif()
+    math(EXPR year_of_era "${year} % 400")
+    math(EXPR days "${year} / 400 * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4
+        - ${year_of_era} / 100 + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
+    set(saved "$ENV{SOURCE_DATE_EPOCH}")
+    math(EXPR seconds "${days} * 86400")
+    set(ENV{SOURCE_DATE_EPOCH} "${seconds}")
+    string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+    set(${variable} "${formatted}" PARENT_SCOPE)
+endfunction()
+
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS LICENSE)
 # In NEWS, newest first, a line "ohm VERSION (YYYY-MM-DD)" begins each
 # release and indented items follow. Debian's changelog has the same
@@ -21,9 +49,7 @@ foreach(line IN LISTS ohm_news)
             message(FATAL_ERROR "ohm: NEWS begins with ${CMAKE_MATCH_1}, not with ${PROJECT_VERSION}")
         endif()
         string(APPEND ohm_changelog "${ohm_signature}ohm (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
-        execute_process(COMMAND date --utc --rfc-email --date=${CMAKE_MATCH_2}
-            OUTPUT_VARIABLE ohm_release_date OUTPUT_STRIP_TRAILING_WHITESPACE
-            COMMAND_ERROR_IS_FATAL ANY)
+        ohm_rfc_email_date(ohm_release_date "${CMAKE_MATCH_2}")
         set(ohm_signature "\n -- ${OHM_PACKAGE_CONTACT}  ${ohm_release_date}\n\n")
     elseif(NOT line STREQUAL "")
         string(APPEND ohm_changelog "${line}\n")
@@ -55,22 +81,13 @@ add_custom_command(OUTPUT changelog.gz
     COMMAND ${OHM_GZIP} -9 --no-name --keep --force changelog
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
     VERBATIM)
-add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
+add_custom_target(ohm_debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES packaging/ohm.lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ohm
-    COMPONENT debian EXCLUDE_FROM_ALL)
-# CPack labels the package with the build machine's architecture; a
-# cross-built one is for the target's.
-if(CMAKE_CROSSCOMPILING)
-    find_program(OHM_DPKG_ARCHITECTURE dpkg-architecture)
-    if(NOT OHM_DPKG_ARCHITECTURE)
-        message(FATAL_ERROR "ohm: dpkg-architecture not found (Debian package dpkg-dev), "
-            "which names the architecture of a cross-built Debian package")
-    endif()
-    execute_process(COMMAND ${OHM_DPKG_ARCHITECTURE}
-            --host-type ${CMAKE_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH
-        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-        COMMAND_ERROR_IS_FATAL ANY)
+# lintian takes a static PIE, of type ET_DYN with a dynamic section of its
+# own, for a shared library; its overrides say otherwise.
+if(ohm_packages_static_pie)
+    install(FILES packaging/ohm.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ohm
+        COMPONENT debian EXCLUDE_FROM_ALL)
 endif()

@@ -1,0 +1,66 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+#
+# Packages, with CPack: on Linux a Debian package and a .tar.gz of the
+# installed files, repacked reproducibly, and the source tarball beside
+# them; a .zip on Windows, a .tar.gz elsewhere. Only the package step needs
+# packaging tools; packaging/package_checks.cmake names any that is missing
+# before a package is made.
+
+set(OHM_PACKAGE_CONTACT "The ohm authors" CACHE STRING
+    "Who answers for the packages, as 'Name <address>': the Debian Maintainer")
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(CPACK_GENERATOR DEB TGZ)
+else()
+    set(CPACK_GENERATOR TGZ)
+endif()
+
+# A static binary needs no shared libraries; a dynamic one gets its
+# dependencies from dpkg-shlibdeps.
+set(ohm_packages_static_pie OFF)
+if(ohm_link_static_pie AND NOT ohm_build_type STREQUAL "DEBUG")
+    set(ohm_packages_static_pie ON)
+endif()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    include(packaging/debian.cmake)
+    # One Debian package of the default component and "debian"; the
+    # archives hold what cmake --install installs.
+    set(CPACK_DEB_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+    set(CPACK_COMPONENTS_ALL Unspecified debian)
+    # CPack leaves the time, the user and the umask of the build in the
+    # packages; this script repacks them with one time and writes the
+    # source tarball next to them.
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/reproducible_packages.cmake)
+    if(CMAKE_CROSSCOMPILING)
+        set(CPACK_OHM_LIBRARY_ARCHITECTURE "${CMAKE_LIBRARY_ARCHITECTURE}")
+    endif()
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_checks.cmake)
+set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
+set(CPACK_PACKAGE_VENDOR "The ohm authors")
+set(CPACK_PACKAGE_CONTACT "${OHM_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION [[
+ohm applies Ohm's law to a fixed voltage of 220 volts across a fixed
+resistance of 100 ohms and prints the resulting current of 2.2 amperes
+as a short German report.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+if(ohm_packages_static_pie)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+# CPack's own source package would pack the source folder as it stands,
+# build folders and all. package_source makes the project's source tarball
+# instead, the one the package step writes, from the last commit.
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/source_tarball.cmake)
+include(CPack)
