@@ -71,10 +71,7 @@ function(ohm_probe variable)
         endif()
         return()
     endif()
-    if(NOT DEFINED ${variable})
-        message(STATUS "ohm: cross compiling without an emulator: ${variable} is "
-            "decided without running; -D${variable}=ON or OFF overrides it")
-    endif()
+    ohm_note(decided_without_running ${variable})
     if(DEFINED probe_ASSUME)
         check_cxx_source_compiles("${probe_ASSUME}" ${variable}_ASSUMED
             FAIL_REGEX "${ohm_probe_fails_on}")
@@ -118,7 +115,7 @@ endfunction()
 
 # One short summary of what the probes chose.
 function(ohm_print_summary)
-    foreach(kind IN ITEMS taken not_taken left_to_builder)
+    foreach(kind IN ITEMS taken not_taken left_to_builder decided_without_running)
         get_property(${kind} GLOBAL PROPERTY "ohm_${kind}")
         list(JOIN ${kind} ", " ${kind})
     endforeach()
@@ -128,6 +125,10 @@ function(ohm_print_summary)
     endif()
     if(left_to_builder)
         message(STATUS "ohm: left to the builder's own flags: ${left_to_builder}")
+    endif()
+    if(decided_without_running)
+        message(STATUS "ohm: cross compiling without an emulator, so decided without running, "
+            "which -DVARIABLE=ON or OFF overrides: ${decided_without_running}")
     endif()
 endfunction()
 

@@ -33,7 +33,10 @@ if(ohm_link_static_pie)
     # build without an emulator goes by.
     set(ohm_packed_relocations "")
     foreach(pack_relocs IN ITEMS LINKER:-z,pack-relative-relocs LINKER:--pack-dyn-relocs=relr)
-        string(MAKE_C_IDENTIFIER "OHM_LINKER_TAKES ${pack_relocs}" variable)
+        string(REPLACE "LINKER:" "" variable "${pack_relocs}")
+        string(MAKE_C_IDENTIFIER "OHM_LINKER_TAKES${variable}" variable)
+        string(REGEX REPLACE "_+" "_" variable "${variable}")
+        string(TOUPPER "${variable}" variable)
         ohm_probe(${variable} RUN LINK -static-pie ${pack_relocs} ASSUME [[
 #include <cstdio>
 #if !defined(__GLIBC__) || __GLIBC__ < 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ < 36)
