@@ -33,6 +33,7 @@ import re
 import shlex
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -42,45 +43,48 @@ ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
 BENCH_BUILD = BUILD / "bench"
 
-REPORT = (
-    "Bei einer Spannung von 220 Volt\n"
-    "und einem Widerstand von 100 Ohm\n"
-    "betraegt die Stromstaerke 2.2 Ampere!\n"
-    "\n"
-)
+# The report every timed command must print, byte for byte: the tests'
+# fixture.
+REPORT = (ROOT / "tests" / "report.txt").read_bytes()
 
 # The environment every measured command runs in, as after `env -i`.
 EMPTY_ENVIRONMENT = {}
 
+# ELF's numbers for a program interpreter's header and a position
+# independent binary.
+PT_INTERP = 3
+ET_DYN = 3
+
 FULL = {"rounds": 5, "runs": 1500, "rss_samples": 5}
 SMOKE = {"rounds": 2, "runs": 5, "rss_samples": 3}
 
-# Tools as (name or path, Debian package, required, what is lost without it).
-# GNU time by its path: shells have a time of their own.
+# Tools as (name, command, Debian package, required, what is lost without
+# it). GNU time by its path: shells have a time of their own.
 TOOLS = [
-    ("cmake", "cmake", True, None),
-    ("cc", "gcc", True, None),
-    ("hyperfine", "hyperfine", True, None),
-    ("valgrind", "valgrind", False, "no instruction counts"),
-    ("/usr/bin/time", "time", False, "no peak RSS"),
+    ("cmake", "cmake", "cmake", True, None),
+    ("cc", "cc", "gcc", True, None),
+    ("hyperfine", "hyperfine", "hyperfine", True, None),
+    ("valgrind", "valgrind", "valgrind", False, "no instruction counts"),
+    ("time", "/usr/bin/time", "time", False, "no peak RSS"),
 ]
 
 
 def find_tools():
-    """Where each tool is, or None, by its Debian package's name. Fails in
-    one line naming every missing required tool and its package; says on
-    stderr what a missing optional one costs."""
-    where = {name: shutil.which(name) for name, _, _, _ in TOOLS}
-    missing = [(name, package) for name, package, required, _ in TOOLS
+    """Where each tool is, or None, by the tool's name. Fails in one line
+    naming every missing required tool and its package; says on stderr what
+    a missing optional one costs."""
+    where = {name: shutil.which(command) for name, command, _, _, _ in TOOLS}
+    missing = [(command, package) for name, command, package, required, _ in TOOLS
                if required and where[name] is None]
     if missing:
-        names = ", ".join(f"{name} (Debian package {package})" for name, package in missing)
+        names = ", ".join(f"{command} (Debian package {package})" for command, package in missing)
         packages = " ".join(package for _, package in missing)
         sys.exit(f"bench: missing {names}; install with: sudo apt-get install {packages}")
-    for name, package, required, loss in TOOLS:
+    for name, command, package, required, loss in TOOLS:
         if not required and where[name] is None:
-            print(f"bench: {name} not found (Debian package {package}): {loss}", file=sys.stderr)
-    return {package: where[name] for name, package, _, _ in TOOLS}
+            print(f"bench: {command} not found (Debian package {package}): {loss}",
+                  file=sys.stderr)
+    return where
 
 
 def build_bare_floor(cc):
@@ -106,22 +110,44 @@ def build_bare_floor(cc):
     sys.exit("bench: cannot build the bare floor\n" + "\n".join(failures))
 
 
+def linking(binary):
+    """How an ELF binary is linked, read from its headers: "dynamic" with a
+    program interpreter (a PT_INTERP program header), else "static-pie"
+    where it is position independent (of type ET_DYN), else "static"."""
+    data = Path(binary).read_bytes()
+    if data[:4] != b"\x7fELF":
+        sys.exit(f"bench: {binary} is no ELF binary")
+    order = "<" if data[5] == 1 else ">"
+    # Where the program headers are, in ELF64 (class 2) or ELF32.
+    offsets, layout = ((32, 54), "Q") if data[4] == 2 else ((28, 42), "I")
+    e_type, = struct.unpack_from(order + "H", data, 16)
+    phoff, = struct.unpack_from(order + layout, data, offsets[0])
+    phentsize, phnum = struct.unpack_from(order + "HH", data, offsets[1])
+    for index in range(phnum):
+        p_type, = struct.unpack_from(order + "I", data, phoff + index * phentsize)
+        if p_type == PT_INTERP:
+            return "dynamic"
+    return "static-pie" if e_type == ET_DYN else "static"
+
+
 def build(tools):
-    """Builds ohm statically (release) and dynamically, and both floors.
-    Returns the built binaries as (name, path), the C floor first."""
+    """Builds ohm as released (the release preset) and dynamically, and
+    both floors. Returns the built binaries as (name, path), the C floor
+    first."""
     for preset in ("release", "dynamic"):
         for step in (["--preset", preset], ["--build", "--preset", preset]):
             subprocess.run([tools["cmake"], *step], cwd=ROOT, check=True,
                            stdout=subprocess.DEVNULL)
     BENCH_BUILD.mkdir(parents=True, exist_ok=True)
     floor = BENCH_BUILD / "floor"
-    subprocess.run([tools["gcc"], "-O2", "-static", "-o", str(floor),
+    subprocess.run([tools["cc"], "-O2", "-static", "-o", str(floor),
                     str(ROOT / "bench" / "floor.c")], check=True)
     built = [("floor (C, 4 writes)", floor)]
-    bare, linking = build_bare_floor(tools["gcc"])
+    bare, bare_linking = build_bare_floor(tools["cc"])
     if bare is not None:
-        built.append((f"bare floor (no C library, {linking})", bare))
-    built += [("ohm (release, static-pie)", BUILD / "release" / "ohm"),
+        built.append((f"bare floor (no C library, {bare_linking})", bare))
+    release = BUILD / "release" / "ohm"
+    built += [(f"ohm (release, {linking(release)})", release),
               ("ohm (dynamic)", BUILD / "dynamic" / "ohm")]
     return built
 
@@ -163,18 +189,20 @@ def commands(copies):
     they are counted by callgrind and GNU time. The peers run as installed;
     a peer that is missing or prints something else is dropped."""
     timed = [(name, [str(path)], True) for name, path in copies]
-    shell_report = REPORT.replace("\n", "\\n")
-    timed.append(("sh printf", ["/bin/sh", "-c", f'printf "{shell_report}"'], False))
+    # The report as printf's format: its backslashes and per cent signs
+    # doubled, its newlines as \n, quoted for the shell.
+    text = REPORT.decode()
+    shell_format = text.replace("\\", "\\\\").replace("%", "%%").replace("\n", "\\n")
+    timed.append(("sh printf", ["/bin/sh", "-c", f"printf {shlex.quote(shell_format)}"], False))
     python = python_interpreter()
     if python is not None:
-        python_report = REPORT[:-1].replace("\n", "\\n")  # print() adds the last newline
-        timed.append(("python3 print", [python, "-c", f'print("{python_report}")'], False))
+        timed.append(("python3 print", [python, "-c", f"print({text!r}, end='')"], False))
     return timed
 
 
 def prints_report(argv):
     result = subprocess.run(argv, capture_output=True, check=False, env=EMPTY_ENVIRONMENT)
-    return result.returncode == 0 and result.stdout == REPORT.encode() and not result.stderr
+    return result.returncode == 0 and result.stdout == REPORT and not result.stderr
 
 
 def shuffled_orders(count, rounds, rng):

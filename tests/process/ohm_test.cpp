@@ -206,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "ohm: write error: Disk quota exceeded\n",
                     "exit 1",
                     report()},
-        // POSIX leaves the descriptor's state unspecified after an
-        // interrupted close; the program cannot know its data reached the
-        // file, so it must fail rather than retry or keep quiet.
+        // After an interrupted close POSIX does not say whether the
+        // descriptor is still open; the program cannot know its data reached
+        // the file, so it must fail rather than retry or keep quiet.
         FailureCase{"CloseInterrupted",
                     {.fault = failing_close(EINTR)},
                     "ohm: write error: Interrupted system call\n",
