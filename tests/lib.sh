@@ -1,9 +1,34 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Sourced by the check scripts. Usage: require_tools SCRIPT TOOL:PACKAGE...
+#
+# Sourced by every check script. A check ends in one of three ways: it
+# passes, it fails in one line on standard error (status 1), or it lacks
+# what it needs and skips, saying why (status 77, which CTest shows as
+# skipped). It finds out what it lacks before it does anything, so that
+# nothing fails less clearly halfway through.
+
+ohm_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ohm_source_dir=$(dirname "$ohm_tests")
+# The report ohm prints, byte for byte, for the scripts that source this.
+# shellcheck disable=SC2034
+ohm_report=$ohm_tests/report.txt
+
+# skip SCRIPT REASON
+skip() {
+    echo "$1: skipped: $2" >&2
+    exit 77
+}
+
+# fail SCRIPT MESSAGE
+fail() {
+    echo "$1: $2" >&2
+    exit 1
+}
+
+# require_tools SCRIPT TOOL:PACKAGE...
 # Names every TOOL that is not on the PATH, with the Debian package that has
-# it, on one line each, and exits with status 2 if any is missing, before
-# the script does anything that would fail less clearly without it.
+# it, one a line, and then skips.
 require_tools() {
     local script=$1 tool missing=0
     shift
@@ -14,6 +39,16 @@ require_tools() {
         fi
     done
     if ((missing)); then
-        exit 2
+        skip "$script" "it needs the tools named above"
+    fi
+}
+
+# require_git_checkout SCRIPT
+# For a check that packages the last commit: an unpacked source tarball has
+# none. A checkout is what the packaging takes for one, a .git beside the
+# sources (a folder, or a file in a worktree).
+require_git_checkout() {
+    if [[ ! -e $ohm_source_dir/.git ]]; then
+        skip "$1" "$ohm_source_dir is no git checkout (an unpacked source tarball, say), and the check packages the last commit"
     fi
 }
