@@ -89,9 +89,10 @@ def find_tools():
 
 def build_bare_floor(cc):
     """Builds the bare floor, floor.c on floor_bare.c instead of the C
-    library, a static PIE like the release ohm, or plain static where the toolchain cannot link a static PIE without a C library.
-    Returns the binary and how it is linked, or (None, None) where
-    floor_bare.c has no system calls for the target."""
+    library, as a static PIE, or plain static where the toolchain cannot
+    link a static PIE without a C library. Returns the binary and how it
+    is linked, or (None, None) where floor_bare.c has no system calls for
+    the target."""
     sources = [str(ROOT / "bench" / "floor_bare.c"), str(ROOT / "bench" / "floor.c")]
     binary = BENCH_BUILD / "floor_bare"
     flags = ["-O2", "-nostdlib", "-ffreestanding", "-fno-stack-protector",
