@@ -2,44 +2,43 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_install.sh
-# Installs the release build into a staging folder, builds the packages with
-# the README's command, and checks that the installed and the packaged ohm
-# both print exactly the report, that the install and the archive hold the
-# program, the man page, the README and the licence, that the Debian package
-# holds the program, the man page, the README, its copyright file with the
-# licence and its changelog for this version, and that the man page renders
-# without a warning.
+# Installs the release build, configured into a folder of its own, into a
+# staging folder, builds the packages with the README's command, and checks
+# that the installed and the packaged ohm both print exactly the report
+# (tests/report.txt), that the install and the archive hold the program,
+# the man page, the README and the licence, that the Debian package holds
+# the program, the man page, the README, its copyright file with the
+# licence and its changelog for this version, and that the man page
+# renders without a warning.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-source tests/require_tools.sh
-require_tools check_install cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils tar:tar gzip:gzip cmp:diffutils
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
+require_tools check_install cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
+    tar:tar gzip:gzip cmp:diffutils
+cd "$ohm_source_dir"
 
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
-expected="$staging/expected"
-printf 'Bei einer Spannung von 220 Volt\nund einem Widerstand von 100 Ohm\nbetraegt die Stromstaerke 2.2 Ampere!\n\n' >"$expected"
 
-fail() {
-    echo "check_install: $1" >&2
-    exit 1
-}
 prints_report() { # WHAT BINARY
-    "$2" | cmp --silent - "$expected" || fail "$1 does not print the report"
+    "$2" | cmp --silent - "$ohm_report" || fail check_install "$1 does not print the report"
 }
 holds() { # WHAT FOLDER PATH...
     local what=$1 folder=$2 path
     shift 2
     for path; do
-        [[ -f "$folder/$path" ]] || fail "$what lacks $path"
+        [[ -f "$folder/$path" ]] || fail check_install "$what lacks $path"
     done
 }
 same_file() { # WHAT FILE EXPECTED
-    cmp --silent "$2" "$3" || fail "$1 differs from $3"
+    cmp --silent "$2" "$3" || fail check_install "$1 differs from $3"
 }
 
-cmake --workflow --preset release >/dev/null
-DESTDIR="$staging/destdir" cmake --install build/release --prefix /usr >/dev/null
+build=$staging/build
+cmake --preset release -B "$build" >/dev/null
+cmake --build "$build" >/dev/null
+DESTDIR="$staging/destdir" cmake --install "$build" --prefix /usr >/dev/null
 prints_report "the installed ohm" "$staging/destdir/usr/bin/ohm"
 holds "the install" "$staging/destdir/usr" bin/ohm share/man/man1/ohm.1.gz \
     share/doc/ohm/README.md share/doc/ohm/LICENSE
@@ -50,7 +49,7 @@ cmake --workflow --preset package >/dev/null
 debs=(build/package/ohm_*.deb)
 archives=(build/package/ohm-*-*.tar.gz)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} || ${#archives[@]} -ne 1 || ! -f ${archives[0]} ]]; then
-    fail "expected one .deb and one binary .tar.gz in build/package"
+    fail check_install "expected one .deb and one binary .tar.gz in build/package"
 fi
 deb=${debs[0]}
 dpkg-deb --extract "$deb" "$staging/deb"
@@ -59,36 +58,36 @@ holds "$deb" "$staging/deb/usr" bin/ohm share/man/man1/ohm.1.gz share/doc/ohm/RE
 prints_report "the packaged ohm" "$staging/deb/usr/bin/ohm"
 # Debian states the licence in the copyright file, word for word, and
 # nowhere else.
-[[ ! -e "$staging/deb/usr/share/doc/ohm/LICENSE" ]] || fail "$deb holds LICENSE besides its copyright file"
+[[ ! -e "$staging/deb/usr/share/doc/ohm/LICENSE" ]] || fail check_install "$deb holds LICENSE besides its copyright file"
 copyright="$staging/deb/usr/share/doc/ohm/copyright"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" \
-    || fail "$deb: copyright is not in Debian's machine-readable format"
+    || fail check_install "$deb: copyright is not in Debian's machine-readable format"
 holders=$(sed -n 's/^Copyright (c) //p' LICENSE)
-grep -qx "Copyright: $holders" "$copyright" || fail "$deb: copyright does not name $holders"
+grep -qx "Copyright: $holders" "$copyright" || fail check_install "$deb: copyright does not name $holders"
 sed -n '/^License: MIT$/,$ { /^ /p }' "$copyright" | sed 's/^ //; s/^\.$//' >"$staging/terms"
 sed '1,/^Copyright/d' LICENSE | sed '1d' >"$staging/license-terms"
 same_file "the licence in $deb's copyright file" "$staging/terms" "$staging/license-terms"
 version=$(dpkg-deb --field "$deb" Version)
 changelog_entry=$(gzip -dc "$staging/deb/usr/share/doc/ohm/changelog.gz" | head -1)
-[[ $changelog_entry == "ohm ($version) "* ]] || fail "$deb: changelog begins with $changelog_entry, not with $version"
+[[ $changelog_entry == "ohm ($version) "* ]] || fail check_install "$deb: changelog begins with $changelog_entry, not with $version"
 # A static ohm needs no shared library; a dynamic one must name its own.
 depends=$(dpkg-deb --field "$deb" Depends)
 if readelf --program-headers "$staging/deb/usr/bin/ohm" | grep -q INTERP; then
-    [[ -n "$depends" ]] || fail "$deb lacks its dependencies"
+    [[ -n "$depends" ]] || fail check_install "$deb lacks its dependencies"
 else
-    [[ -z "$depends" ]] || fail "static ohm depends on $depends"
+    [[ -z "$depends" ]] || fail check_install "static ohm depends on $depends"
 fi
 
 mkdir "$staging/archive"
 tar -xzf "${archives[0]}" -C "$staging/archive"
 folders=("$staging"/archive/*/)
-[[ ${#folders[@]} -eq 1 ]] || fail "${archives[0]} holds more than one folder"
+[[ ${#folders[@]} -eq 1 ]] || fail check_install "${archives[0]} holds more than one folder"
 holds "${archives[0]}" "${folders[0]}" bin/ohm share/man/man1/ohm.1.gz \
     share/doc/ohm/README.md share/doc/ohm/LICENSE
 same_file "LICENSE in ${archives[0]}" "${folders[0]}/share/doc/ohm/LICENSE" LICENSE
 prints_report "the ohm in the archive" "${folders[0]}/bin/ohm"
 
-warnings=$(groff -man -ww -z build/release/ohm.1 2>&1) || fail "groff failed: $warnings"
-[[ -z "$warnings" ]] || fail "groff warns about the man page: $warnings"
+warnings=$(groff -man -ww -z "$build/ohm.1" 2>&1) || fail check_install "groff failed: $warnings"
+[[ -z "$warnings" ]] || fail check_install "groff warns about the man page: $warnings"
 man -l "$staging/deb/usr/share/man/man1/ohm.1.gz" >/dev/null
 echo "check_install: installed and packaged ohm print the report and carry their documents"
