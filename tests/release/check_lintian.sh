@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_lintian.sh 'NAME <ADDRESS>'
+# Usage: check_lintian.sh 'NAME <ADDRESS>', for instance
+#     check_lintian.sh 'Package Maintainer <maintainer@example.org>'
 # Builds the Debian package of the release build the way a packager does,
 # with OHM_PACKAGE_CONTACT set to NAME <ADDRESS>, in a folder of its own, and
 # fails unless lintian finds no error and no warning in it (it shows what it
 # finds at every level) and the package names that contact as Maintainer.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
 if [[ $# -ne 1 || ! $1 =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]]; then
-    echo "usage: check_lintian.sh 'NAME <ADDRESS>'" >&2
+    echo "usage: check_lintian.sh 'NAME <ADDRESS>', for instance 'Package Maintainer <maintainer@example.org>'" >&2
     exit 2
 fi
 contact=$1
-source tests/require_tools.sh
 require_tools check_lintian cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg
+cd "$ohm_source_dir"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,8 +26,7 @@ cmake --build "$work/build" >/dev/null
 cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 debs=("$work"/package/ohm_*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
-    echo "check_lintian: expected one Debian package, found: ${debs[*]}" >&2
-    exit 1
+    fail check_lintian "expected one Debian package, found: ${debs[*]}"
 fi
 deb=${debs[0]}
 
@@ -33,10 +34,9 @@ deb=${debs[0]}
 # Run as root, as in CI, lintian warns about that on standard error first.
 lintian --fail-on error,warning --pedantic --info "$deb" \
     2> >(grep -vx 'running with root privileges is not recommended!' >&2) \
-    || { echo "check_lintian: lintian fails $(basename "$deb")" >&2; exit 1; }
+    || fail check_lintian "lintian fails $(basename "$deb")"
 maintainer=$(dpkg-deb --field "$deb" Maintainer)
 if [[ $maintainer != "$contact" ]]; then
-    echo "check_lintian: $(basename "$deb") names $maintainer as Maintainer, not $contact" >&2
-    exit 1
+    fail check_lintian "$(basename "$deb") names $maintainer as Maintainer, not $contact"
 fi
 echo "check_lintian: lintian passes $(basename "$deb"), maintained by $maintainer"
