@@ -3,37 +3,38 @@
 # Copyright (c) 2026 The ohm authors
 # Usage: check_dist.sh
 # Makes the source tarball with the README's package command and checks it
-# the way autotools' distcheck does. It must hold every file git tracks but
-# CI's, and the recorded time. Unpacked into a read-only folder, it must
+# the way autotools' distcheck does. It must hold every file of the last
+# commit, and the recorded time. Unpacked into a read-only folder, it must
 # configure out of tree, build and pass the whole test suite, and install
 # into a staging folder, without writing to its own folder; removing what
 # install_manifest.txt lists must then leave no file behind. Empty folders
-# left behind are named, not failed.
+# left behind are named, not failed: the manifest lists no folders. From
+# an unpacked source tarball, which has no last commit, it skips.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-source tests/require_tools.sh
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
+require_git_checkout check_dist
 require_tools check_dist git:git cmake:cmake ctest:cmake tar:tar gzip:gzip diff:diffutils
+cd "$ohm_source_dir"
 
-fail() {
-    echo "check_dist: $1" >&2
-    exit 1
-}
 staging=$(mktemp -d)
 trap 'chmod -R u+w "$staging"; rm -rf "$staging"' EXIT
 
 rm -rf build/package
 cmake --workflow --preset package >/dev/null
 tarballs=(build/package/ohm-*[0-9].tar.gz)
-[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "expected one source tarball in build/package"
+[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail check_dist "expected one source tarball in build/package"
 tarball=${tarballs[0]}
 name=$(basename "$tarball" .tar.gz)
 
-# Members are NAME/PATH; folders end in a slash.
-(git ls-files | grep -v '^\.ci/'; echo .source-date-epoch) | sort >"$staging/expected"
+# Members are NAME/PATH; folders end in a slash. The tarball is made from
+# the last commit, so its files are those git tracks there, whatever is
+# staged meanwhile.
+(git ls-tree -r --name-only HEAD; echo .source-date-epoch) | sort >"$staging/expected"
 tar -tzf "$tarball" | grep -v '/$' | sed "s|^$name/||" | sort >"$staging/members"
 if ! diff -u "$staging/expected" "$staging/members" >&2; then
-    fail "$tarball does not hold exactly the tracked files but CI's, and .source-date-epoch"
+    fail check_dist "$tarball does not hold exactly the files of the last commit and .source-date-epoch"
 fi
 
 tar -xzf "$tarball" -C "$staging"
@@ -49,14 +50,14 @@ cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOHM_BUILD_TESTS=ON >
 cmake --build "$build" >/dev/null
 if ! ctest --test-dir "$build" --output-on-failure --no-tests=error >"$staging/ctest.log"; then
     cat "$staging/ctest.log" >&2
-    fail "the test suite fails in the build from $tarball"
+    fail check_dist "the test suite fails in the build from $tarball"
 fi
 destdir=$staging/destdir
 DESTDIR="$destdir" cmake --install "$build" >/dev/null
 
 snapshot >"$staging/source-after"
 if ! diff -u "$staging/source-before" "$staging/source-after" >&2; then
-    fail "building from $tarball writes to its own folder"
+    fail check_dist "building from $tarball writes to its own folder"
 fi
 
 # The manifest names the installed files without DESTDIR, and its last line
@@ -65,6 +66,6 @@ while IFS= read -r file || [[ -n $file ]]; do
     rm -- "$destdir/${file#/}"
 done <"$build/install_manifest.txt"
 left=$(find "$destdir" ! -type d)
-[[ -z $left ]] || fail "files left after removing what install_manifest.txt lists: $left"
-empty_folders=$(find "$destdir" -mindepth 1 -type d | sed "s|^$destdir||" | sort | paste -sd ' ')
-echo "check_dist: $tarball builds, passes its tests, installs and uninstalls cleanly${empty_folders:+ (empty folders left: $empty_folders)}"
+[[ -z $left ]] || fail check_dist "files left after removing what install_manifest.txt lists: $left"
+empty_folders=$(find "$destdir" -mindepth 1 -type d -printf '%P\n' | sort | paste -sd ' ')
+echo "check_dist: $tarball builds, passes its tests, installs and uninstalls cleanly${empty_folders:+ (empty folders left in the staging folder $destdir: $empty_folders)}"
