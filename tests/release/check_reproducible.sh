@@ -7,16 +7,19 @@
 # as the calling user, once as the user ohm-builder (created if missing)
 # under umask 077 in another time zone. Fails unless both builds give the
 # same files in build/package/, bit for bit, and shows how they differ.
-# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit.
+# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. Not
+# run as root, or from an unpacked source tarball, it skips.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-source tests/require_tools.sh
-require_tools check_reproducible git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal runuser:util-linux useradd:passwd
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
 if [[ $(id -u) -ne 0 ]]; then
-    echo "check_reproducible: run as root, to build as another user too" >&2
-    exit 1
+    skip check_reproducible "it needs root, to build as another user too: sudo bash $0"
 fi
+require_git_checkout check_reproducible
+require_tools check_reproducible git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
+    runuser:util-linux useradd:passwd
+cd "$ohm_source_dir"
 
 other_user=ohm-builder
 if ! id -u "$other_user" >/dev/null 2>&1; then
@@ -37,6 +40,8 @@ second=$work/second/clone/at/a/longer/path/ohm
 mkdir -p "$work/second"
 (umask 077 && git clone --quiet --no-hardlinks "$PWD" "$second")
 chown -R "$other_user:" "$work/second"
+# The inner shell expands its own arguments.
+# shellcheck disable=SC2016
 runuser -u "$other_user" -- env HOME="$work/second" TZ=Pacific/Kiritimati \
     bash -c 'umask 077 && cd "$1" && shift && "$@"' bash "$second" "${package_command[@]}" >/dev/null
 
@@ -44,17 +49,12 @@ packages() { # BUILD
     find "$1/build/package" -maxdepth 1 -type f -printf '%f\n' | sort
 }
 if [[ $(packages "$first") != "$(packages "$second")" ]]; then
-    echo "check_reproducible: the builds made different files:" >&2
     diff <(packages "$first") <(packages "$second") >&2 || true
-    exit 1
+    fail check_reproducible "the builds made different files"
 fi
 # The Debian package, the binary archive and the source tarball.
 for kind in 'ohm_*.deb' 'ohm-*-*.tar.gz' 'ohm-*[0-9].tar.gz'; do
-    made=("$first"/build/package/$kind)
-    if [[ ! -f ${made[0]} ]]; then
-        echo "check_reproducible: no $kind in build/package" >&2
-        exit 1
-    fi
+    compgen -G "$first/build/package/$kind" >/dev/null || fail check_reproducible "no $kind in build/package"
 done
 differ=0
 while read -r name; do
@@ -64,5 +64,5 @@ while read -r name; do
         differ=1
     fi
 done < <(packages "$first")
-[[ $differ -eq 0 ]] || exit 1
+[[ $differ -eq 0 ]] || fail check_reproducible "the builds differ"
 echo "check_reproducible: both builds made the same $(packages "$first" | paste -sd ' ')"
