@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# shellcheck source=SCRIPTDIR/../lib.sh
 source tests/lib.sh
 require_tools check_subproject cmake:cmake ctest:cmake cpack:cmake tar:tar cmp:diffutils
 
