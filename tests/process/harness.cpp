@@ -6,6 +6,7 @@
 // collects what it wrote and how it ended.
 
 #include "harness.hpp"
+#include "report_file.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -107,17 +105,6 @@ Pipe make_pipe()
         fail_system_call("pipe2");
     }
     return {Handle(fds[0]), Handle(fds[1])};
-}
-
-std::string read_file(const char* path)
-{
-    const std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error(std::string("cannot open ") + path);
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return std::move(bytes).str();
 }
 
 // One read of `fd`, appended to `chunks`; false at end of file. On a
@@ -575,7 +562,7 @@ void place(int fd, int target)
 
 const std::string& report()
 {
-    static const std::string bytes = read_file(OHM_REPORT_FILE);
+    static const std::string bytes = report_file::read(OHM_REPORT_FILE);
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 
 #ifdef _WIN32
 
+#include "report_file.hpp"
 #include <windows.h>
 
 #include <array>
@@ -21,10 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <future>
 #include <span>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -166,17 +165,6 @@ std::string read_all(HANDLE read_end)
         }
         bytes.append(chunk.data(), count);
     }
-}
-
-std::string read_file(const char* path)
-{
-    const std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error(std::string("cannot open ") + path);
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return std::move(bytes).str();
 }
 
 // The C runtime writes each "\n" in text mode as "\r\n".
@@ -443,7 +431,7 @@ int main(int argc, char** argv)
 
     int failed = 0;
     try {
-        for (const Case& test_case : cases(with_crlf(read_file(arguments[2])))) {
+        for (const Case& test_case : cases(with_crlf(report_file::read(arguments[2])))) {
             std::string problem;
             try {
                 problem = differences(test_case, run_ohm(ohm_path, test_case.conditions));
