@@ -26,22 +26,24 @@ if(CPACK_GENERATOR STREQUAL "External" AND NOT CPACK_OHM_GIT_CHECKOUT)
         "(Debian package git), and ${CPACK_OHM_SOURCE_DIR} is none")
 endif()
 
-# Every file in the packages and the source tarball gets one time: the one
-# in SOURCE_DATE_EPOCH if set, else the last commit's, else the one an
-# unpacked source tarball records.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(CPACK_OHM_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-elseif(CPACK_OHM_GIT_CHECKOUT)
-    execute_process(COMMAND "${CPACK_OHM_GIT}" log -1 --format=%ct
-        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
-        OUTPUT_VARIABLE CPACK_OHM_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-        COMMAND_ERROR_IS_FATAL ANY)
-elseif(EXISTS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch")
-    file(STRINGS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch" CPACK_OHM_SOURCE_DATE_EPOCH
-        REGEX "^[0-9]+$")
-else()
-    message(FATAL_ERROR "ohm: no time for the packages: set SOURCE_DATE_EPOCH, or package "
-        "a git checkout, with git (Debian package git), or an unpacked source tarball")
+# Every file in the repacked packages and in the source tarball gets one
+# time: the one in SOURCE_DATE_EPOCH if set, else the last commit's, else
+# the one an unpacked source tarball records.
+if(CPACK_POST_BUILD_SCRIPTS OR CPACK_GENERATOR STREQUAL "External")
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(CPACK_OHM_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+    elseif(CPACK_OHM_GIT_CHECKOUT)
+        execute_process(COMMAND "${CPACK_OHM_GIT}" log -1 --format=%ct
+            WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
+            OUTPUT_VARIABLE CPACK_OHM_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+            COMMAND_ERROR_IS_FATAL ANY)
+    elseif(EXISTS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch")
+        file(STRINGS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch" CPACK_OHM_SOURCE_DATE_EPOCH
+            REGEX "^[0-9]+$")
+    else()
+        message(FATAL_ERROR "ohm: no time for the packages: set SOURCE_DATE_EPOCH, or package "
+            "a git checkout, with git (Debian package git), or an unpacked source tarball")
+    endif()
 endif()
 
 # What repacking needs, on Linux.
