@@ -46,10 +46,16 @@ endfunction()
 # With RUN, the program must also run: a linker may write a start-up that
 # the C library cannot carry out. Where nothing can run, the program is
 # only built and, with ASSUME, the source given there must also compile
-# (a check of the target C library's version, say); a STATUS line says so.
+# (a check of the target C library's version, say); the summary says so.
 # As with every check result, setting VARIABLE in the cache overrides it.
 function(ohm_probe variable)
     cmake_parse_arguments(PARSE_ARGV 1 probe "RUN" "SOURCE;ASSUME" "COMPILE;LINK")
+    if(probe_RUN AND NOT ohm_probes_can_run)
+        ohm_note(decided_without_running ${variable})
+    endif()
+    if(DEFINED ${variable})
+        return()
+    endif()
     if(NOT DEFINED probe_SOURCE)
         set(probe_SOURCE "${ohm_probe_source}")
     endif()
@@ -71,7 +77,6 @@ function(ohm_probe variable)
         endif()
         return()
     endif()
-    ohm_note(decided_without_running ${variable})
     if(DEFINED probe_ASSUME)
         check_cxx_source_compiles("${probe_ASSUME}" ${variable}_ASSUMED
             FAIL_REGEX "${ohm_probe_fails_on}")
