@@ -4,7 +4,8 @@
 // Both process harnesses, POSIX and Windows, read the report ohm must print
 // from the one fixture, tests/report.txt, byte for byte.
 
-#pragma once
+#ifndef OHM_TESTS_PROCESS_REPORT_FILE_HPP
+#define OHM_TESTS_PROCESS_REPORT_FILE_HPP
 
 #include <fstream>
 #include <sstream>
@@ -25,3 +26,5 @@ inline std::string read(const char* path)
 }
 
 } // namespace report_file
+
+#endif
