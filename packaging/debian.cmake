@@ -28,11 +28,21 @@ function(ohm_rfc_email_date variable date)
     math(EXPR year_of_era "${year} % 400")
     math(EXPR days "${year} / 400 * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4
         - ${year_of_era} / 100 + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
-    set(saved "$ENV{SOURCE_DATE_EPOCH}")
+    # Put back as it was, unset where it was unset: an empty one would
+    # reach every later check's compiler, and Clang 16 and later reject it.
+    set(was_set OFF)
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(was_set ON)
+        set(saved "$ENV{SOURCE_DATE_EPOCH}")
+    endif()
     math(EXPR seconds "${days} * 86400")
     set(ENV{SOURCE_DATE_EPOCH} "${seconds}")
     string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
-    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+    if(was_set)
+        set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+    else()
+        unset(ENV{SOURCE_DATE_EPOCH})
+    endif()
     set(${variable} "${formatted}" PARENT_SCOPE)
 endfunction()
 

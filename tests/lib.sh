@@ -9,46 +9,47 @@
 # nothing fails less clearly halfway through.
 
 ohm_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The name each message starts with: the check script's own, without .sh.
+ohm_check=$(basename "$0" .sh)
 ohm_source_dir=$(dirname "$ohm_tests")
 # The report ohm prints, byte for byte, for the scripts that source this.
 # shellcheck disable=SC2034
 ohm_report=$ohm_tests/report.txt
 
-# skip SCRIPT REASON
+# skip REASON
 skip() {
-    echo "$1: skipped: $2" >&2
+    echo "$ohm_check: skipped: $1" >&2
     exit 77
 }
 
-# fail SCRIPT MESSAGE
+# fail MESSAGE
 fail() {
-    echo "$1: $2" >&2
+    echo "$ohm_check: $1" >&2
     exit 1
 }
 
-# require_tools SCRIPT TOOL:PACKAGE...
+# require_tools TOOL:PACKAGE...
 # Names every TOOL that is not on the PATH, with the Debian package that has
 # it, one a line, and then skips.
 require_tools() {
-    local script=$1 tool missing=0
-    shift
+    local tool missing=0
     for tool in "$@"; do
         if ! command -v "${tool%%:*}" >/dev/null; then
-            echo "$script: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
+            echo "$ohm_check: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
             missing=1
         fi
     done
     if ((missing)); then
-        skip "$script" "it needs the tools named above"
+        skip "it needs the tools named above"
     fi
 }
 
-# require_git_checkout SCRIPT
+# require_git_checkout
 # For a check that packages the last commit: an unpacked source tarball has
 # none. A checkout is what the packaging takes for one, a .git beside the
 # sources (a folder, or a file in a worktree).
 require_git_checkout() {
     if [[ ! -e $ohm_source_dir/.git ]]; then
-        skip "$1" "$ohm_source_dir is no git checkout (an unpacked source tarball, say), and the check packages the last commit"
+        skip "$ohm_source_dir is no git checkout (an unpacked source tarball, say), and the check packages the last commit"
     fi
 }

@@ -127,7 +127,7 @@ report_marking() { # SWITCH FEATURE...
 }
 
 check_elf() {
-    require_tools check_hardening readelf:binutils awk:mawk
+    require_tools readelf:binutils awk:mawk
     local header segments dynamic symbols switches switches_from
     header=$(readelf --file-header --wide "$binary")
     segments=$(readelf --program-headers --wide "$binary")
@@ -166,7 +166,7 @@ check_elf() {
         if ((missing)); then
             exit 1
         fi
-        skip check_hardening "cannot tell how $binary was compiled: it has neither .GCC.command.line, which LTO drops, nor debug information naming the switches (build with -g to keep it)"
+        skip "cannot tell how $binary was compiled: it has neither .GCC.command.line, which LTO drops, nor debug information naming the switches (build with -g to keep it)"
     fi
 
     require_switch -fstack-protector-strong '-f(no-)?stack-protector(-[a-z]+)?' \
@@ -194,7 +194,7 @@ check_elf() {
 check_pe() {
     local objdump=${OBJDUMP:-objdump} package=binutils
     [[ $objdump == *mingw32* ]] && package=binutils-mingw-w64-x86-64
-    require_tools check_hardening "$objdump:$package"
+    require_tools "$objdump:$package"
     local headers symbols
     headers=$("$objdump" --private-headers "$binary")
     symbols=$("$objdump" --syms "$binary")
@@ -216,7 +216,7 @@ check_pe() {
     fi
 }
 
-require_tools check_hardening od:coreutils
+require_tools od:coreutils
 case $(od -An -tx1 -N4 "$binary" | tr -d ' \n') in
 7f454c46) check_elf ;;
 4d5a*) check_pe ;;

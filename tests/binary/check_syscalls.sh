@@ -27,9 +27,9 @@ binary=$1
 report=$2
 
 if [[ -n ${OHM_EMULATOR:-} ]]; then
-    skip check_syscalls "strace would trace the emulator ($OHM_EMULATOR), not ohm"
+    skip "strace would trace the emulator ($OHM_EMULATOR), not ohm"
 fi
-require_tools check_syscalls strace:strace mktemp:coreutils
+require_tools strace:strace mktemp:coreutils
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -119,17 +119,17 @@ run() { # WHAT STATUS ERRORS CLOSE_RESULT [OPTION...]
             echo "got:"
             printf '    %s\n' "${got[@]}"
         } >&2
-        fail check_syscalls "$binary, $what: unexpected system calls on standard output"
+        fail "$binary, $what: unexpected system calls on standard output"
     fi
     # As it is, to the last newline.
     local errors_written
     errors_written=$(cat "$errors" && echo .)
     errors_written=${errors_written%.}
     if [[ $errors_written != "$expected_errors" ]]; then
-        fail check_syscalls "$binary, $what: standard error holds $(printf '%q' "$errors_written"), not $(printf '%q' "$expected_errors")"
+        fail "$binary, $what: standard error holds $(printf '%q' "$errors_written"), not $(printf '%q' "$expected_errors")"
     fi
     if [[ $status -ne $expected_status ]]; then
-        fail check_syscalls "$binary, $what: exit status $status, not $expected_status"
+        fail "$binary, $what: exit status $status, not $expected_status"
     fi
 }
 

@@ -14,8 +14,8 @@ set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
-require_git_checkout check_dist
-require_tools check_dist git:git cmake:cmake ctest:cmake tar:tar gzip:gzip diff:diffutils
+require_git_checkout
+require_tools git:git cmake:cmake ctest:cmake tar:tar gzip:gzip diff:diffutils
 cd "$ohm_source_dir"
 
 staging=$(mktemp -d)
@@ -24,7 +24,7 @@ trap 'chmod -R u+w "$staging"; rm -rf "$staging"' EXIT
 rm -rf build/package
 cmake --workflow --preset package >/dev/null
 tarballs=(build/package/ohm-*[0-9].tar.gz)
-[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail check_dist "expected one source tarball in build/package"
+[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "expected one source tarball in build/package"
 tarball=${tarballs[0]}
 name=$(basename "$tarball" .tar.gz)
 
@@ -34,7 +34,7 @@ name=$(basename "$tarball" .tar.gz)
 (git ls-tree -r --name-only HEAD; echo .source-date-epoch) | sort >"$staging/expected"
 tar -tzf "$tarball" | grep -v '/$' | sed "s|^$name/||" | sort >"$staging/members"
 if ! diff -u "$staging/expected" "$staging/members" >&2; then
-    fail check_dist "$tarball does not hold exactly the files of the last commit and .source-date-epoch"
+    fail "$tarball does not hold exactly the files of the last commit and .source-date-epoch"
 fi
 
 tar -xzf "$tarball" -C "$staging"
@@ -50,14 +50,14 @@ cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOHM_BUILD_TESTS=ON >
 cmake --build "$build" >/dev/null
 if ! ctest --test-dir "$build" --output-on-failure --no-tests=error >"$staging/ctest.log"; then
     cat "$staging/ctest.log" >&2
-    fail check_dist "the test suite fails in the build from $tarball"
+    fail "the test suite fails in the build from $tarball"
 fi
 destdir=$staging/destdir
 DESTDIR="$destdir" cmake --install "$build" >/dev/null
 
 snapshot >"$staging/source-after"
 if ! diff -u "$staging/source-before" "$staging/source-after" >&2; then
-    fail check_dist "building from $tarball writes to its own folder"
+    fail "building from $tarball writes to its own folder"
 fi
 
 # The manifest names the installed files without DESTDIR, and its last line
@@ -66,6 +66,6 @@ while IFS= read -r file || [[ -n $file ]]; do
     rm -- "$destdir/${file#/}"
 done <"$build/install_manifest.txt"
 left=$(find "$destdir" ! -type d)
-[[ -z $left ]] || fail check_dist "files left after removing what install_manifest.txt lists: $left"
+[[ -z $left ]] || fail "files left after removing what install_manifest.txt lists: $left"
 empty_folders=$(find "$destdir" -mindepth 1 -type d -printf '%P\n' | sort | paste -sd ' ')
 echo "check_dist: $tarball builds, passes its tests, installs and uninstalls cleanly${empty_folders:+ (empty folders left in the staging folder $destdir: $empty_folders)}"

@@ -14,7 +14,7 @@ set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
-require_tools check_install cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
+require_tools cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
     tar:tar gzip:gzip cmp:diffutils
 cd "$ohm_source_dir"
 
@@ -22,17 +22,17 @@ staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 
 prints_report() { # WHAT BINARY
-    "$2" | cmp --silent - "$ohm_report" || fail check_install "$1 does not print the report"
+    "$2" | cmp --silent - "$ohm_report" || fail "$1 does not print the report"
 }
 holds() { # WHAT FOLDER PATH...
     local what=$1 folder=$2 path
     shift 2
     for path; do
-        [[ -f "$folder/$path" ]] || fail check_install "$what lacks $path"
+        [[ -f "$folder/$path" ]] || fail "$what lacks $path"
     done
 }
 same_file() { # WHAT FILE EXPECTED
-    cmp --silent "$2" "$3" || fail check_install "$1 differs from $3"
+    cmp --silent "$2" "$3" || fail "$1 differs from $3"
 }
 
 build=$staging/build
@@ -49,7 +49,7 @@ cmake --workflow --preset package >/dev/null
 debs=(build/package/ohm_*.deb)
 archives=(build/package/ohm-*-*.tar.gz)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} || ${#archives[@]} -ne 1 || ! -f ${archives[0]} ]]; then
-    fail check_install "expected one .deb and one binary .tar.gz in build/package"
+    fail "expected one .deb and one binary .tar.gz in build/package"
 fi
 deb=${debs[0]}
 dpkg-deb --extract "$deb" "$staging/deb"
@@ -58,36 +58,36 @@ holds "$deb" "$staging/deb/usr" bin/ohm share/man/man1/ohm.1.gz share/doc/ohm/RE
 prints_report "the packaged ohm" "$staging/deb/usr/bin/ohm"
 # Debian states the licence in the copyright file, word for word, and
 # nowhere else.
-[[ ! -e "$staging/deb/usr/share/doc/ohm/LICENSE" ]] || fail check_install "$deb holds LICENSE besides its copyright file"
+[[ ! -e "$staging/deb/usr/share/doc/ohm/LICENSE" ]] || fail "$deb holds LICENSE besides its copyright file"
 copyright="$staging/deb/usr/share/doc/ohm/copyright"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" \
-    || fail check_install "$deb: copyright is not in Debian's machine-readable format"
+    || fail "$deb: copyright is not in Debian's machine-readable format"
 holders=$(sed -n 's/^Copyright (c) //p' LICENSE)
-grep -qx "Copyright: $holders" "$copyright" || fail check_install "$deb: copyright does not name $holders"
+grep -qx "Copyright: $holders" "$copyright" || fail "$deb: copyright does not name $holders"
 sed -n '/^License: MIT$/,$ { /^ /p }' "$copyright" | sed 's/^ //; s/^\.$//' >"$staging/terms"
 sed '1,/^Copyright/d' LICENSE | sed '1d' >"$staging/license-terms"
 same_file "the licence in $deb's copyright file" "$staging/terms" "$staging/license-terms"
 version=$(dpkg-deb --field "$deb" Version)
 changelog_entry=$(gzip -dc "$staging/deb/usr/share/doc/ohm/changelog.gz" | head -1)
-[[ $changelog_entry == "ohm ($version) "* ]] || fail check_install "$deb: changelog begins with $changelog_entry, not with $version"
+[[ $changelog_entry == "ohm ($version) "* ]] || fail "$deb: changelog begins with $changelog_entry, not with $version"
 # A static ohm needs no shared library; a dynamic one must name its own.
 depends=$(dpkg-deb --field "$deb" Depends)
 if readelf --program-headers "$staging/deb/usr/bin/ohm" | grep -q INTERP; then
-    [[ -n "$depends" ]] || fail check_install "$deb lacks its dependencies"
+    [[ -n "$depends" ]] || fail "$deb lacks its dependencies"
 else
-    [[ -z "$depends" ]] || fail check_install "static ohm depends on $depends"
+    [[ -z "$depends" ]] || fail "static ohm depends on $depends"
 fi
 
 mkdir "$staging/archive"
 tar -xzf "${archives[0]}" -C "$staging/archive"
 folders=("$staging"/archive/*/)
-[[ ${#folders[@]} -eq 1 ]] || fail check_install "${archives[0]} holds more than one folder"
+[[ ${#folders[@]} -eq 1 ]] || fail "${archives[0]} holds more than one folder"
 holds "${archives[0]}" "${folders[0]}" bin/ohm share/man/man1/ohm.1.gz \
     share/doc/ohm/README.md share/doc/ohm/LICENSE
 same_file "LICENSE in ${archives[0]}" "${folders[0]}/share/doc/ohm/LICENSE" LICENSE
 prints_report "the ohm in the archive" "${folders[0]}/bin/ohm"
 
-warnings=$(groff -man -ww -z "$build/ohm.1" 2>&1) || fail check_install "groff failed: $warnings"
-[[ -z "$warnings" ]] || fail check_install "groff warns about the man page: $warnings"
+warnings=$(groff -man -ww -z "$build/ohm.1" 2>&1) || fail "groff failed: $warnings"
+[[ -z "$warnings" ]] || fail "groff warns about the man page: $warnings"
 man -l "$staging/deb/usr/share/man/man1/ohm.1.gz" >/dev/null
 echo "check_install: installed and packaged ohm print the report and carry their documents"

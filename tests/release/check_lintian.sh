@@ -16,7 +16,7 @@ if [[ $# -ne 1 || ! $1 =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]]; then
     exit 2
 fi
 contact=$1
-require_tools check_lintian cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg
+require_tools cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg
 cd "$ohm_source_dir"
 
 work=$(mktemp -d)
@@ -26,7 +26,7 @@ cmake --build "$work/build" >/dev/null
 cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 debs=("$work"/package/ohm_*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
-    fail check_lintian "expected one Debian package, found: ${debs[*]}"
+    fail "expected one Debian package, found: ${debs[*]}"
 fi
 deb=${debs[0]}
 
@@ -34,9 +34,9 @@ deb=${debs[0]}
 # Run as root, as in CI, lintian warns about that on standard error first.
 lintian --fail-on error,warning --pedantic --info "$deb" \
     2> >(grep -vx 'running with root privileges is not recommended!' >&2) \
-    || fail check_lintian "lintian fails $(basename "$deb")"
+    || fail "lintian fails $(basename "$deb")"
 maintainer=$(dpkg-deb --field "$deb" Maintainer)
 if [[ $maintainer != "$contact" ]]; then
-    fail check_lintian "$(basename "$deb") names $maintainer as Maintainer, not $contact"
+    fail "$(basename "$deb") names $maintainer as Maintainer, not $contact"
 fi
 echo "check_lintian: lintian passes $(basename "$deb"), maintained by $maintainer"

@@ -14,10 +14,10 @@ set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 if [[ $(id -u) -ne 0 ]]; then
-    skip check_reproducible "it needs root, to build as another user too: sudo bash $0"
+    skip "it needs root, to build as another user too: sudo bash $0"
 fi
-require_git_checkout check_reproducible
-require_tools check_reproducible git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
+require_git_checkout
+require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
     runuser:util-linux useradd:passwd
 cd "$ohm_source_dir"
 
@@ -50,11 +50,11 @@ packages() { # BUILD
 }
 if [[ $(packages "$first") != "$(packages "$second")" ]]; then
     diff <(packages "$first") <(packages "$second") >&2 || true
-    fail check_reproducible "the builds made different files"
+    fail "the builds made different files"
 fi
 # The Debian package, the binary archive and the source tarball.
 for kind in 'ohm_*.deb' 'ohm-*-*.tar.gz' 'ohm-*[0-9].tar.gz'; do
-    compgen -G "$first/build/package/$kind" >/dev/null || fail check_reproducible "no $kind in build/package"
+    compgen -G "$first/build/package/$kind" >/dev/null || fail "no $kind in build/package"
 done
 differ=0
 while read -r name; do
@@ -64,5 +64,5 @@ while read -r name; do
         differ=1
     fi
 done < <(packages "$first")
-[[ $differ -eq 0 ]] || fail check_reproducible "the builds differ"
+[[ $differ -eq 0 ]] || fail "the builds differ"
 echo "check_reproducible: both builds made the same $(packages "$first" | paste -sd ' ')"

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source tests/lib.sh
-require_tools check_subproject cmake:cmake ctest:cmake cpack:cmake tar:tar cmp:diffutils
+require_tools cmake:cmake ctest:cmake cpack:cmake tar:tar cmp:diffutils
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,25 +21,25 @@ build=$work/build
 
 if ! cmake -S tests/subproject -B "$build" -DOHM_SOURCE_DIR="$PWD" >"$work/configure.log" 2>&1; then
     cat "$work/configure.log" >&2
-    fail check_subproject "the parent project does not configure"
+    fail "the parent project does not configure"
 fi
 if grep -i -B2 -A4 'warning' "$work/configure.log" >&2; then
-    fail check_subproject "configuring the parent project warns"
+    fail "configuring the parent project warns"
 fi
 cmake --build "$build" --target all man_page debian_changelog package_checks >/dev/null
-cmp --silent "$build/report.txt" tests/report.txt || fail check_subproject "\$<TARGET_FILE:ohm> does not print the report"
+cmp --silent "$build/report.txt" tests/report.txt || fail "\$<TARGET_FILE:ohm> does not print the report"
 tests=$(ctest --test-dir "$build" --show-only=json-v1 | grep -c '"name"' || true)
-[[ $tests -eq 0 ]] || fail check_subproject "the parent project has $tests tests of ohm's"
+[[ $tests -eq 0 ]] || fail "the parent project has $tests tests of ohm's"
 
 cmake --install "$build" --prefix "$work/install" >/dev/null
 installed=$(cd "$work/install" && find . ! -type d | sort | paste -sd ' ')
-[[ $installed == "./share/parent/report.txt" ]] || fail check_subproject "the parent's install holds: $installed"
+[[ $installed == "./share/parent/report.txt" ]] || fail "the parent's install holds: $installed"
 
 (cd "$build" && cpack -B "$work/package" >/dev/null)
 packages=$(cd "$work/package" && find . -maxdepth 1 -type f | sort | paste -sd ' ')
-[[ $packages == "./parent-2.0.0-Linux.tar.gz" ]] || fail check_subproject "the parent's packages are: $packages"
+[[ $packages == "./parent-2.0.0-Linux.tar.gz" ]] || fail "the parent's packages are: $packages"
 members=$(tar -tzf "$work/package/parent-2.0.0-Linux.tar.gz" | grep -v '/$' | paste -sd ' ')
-[[ $members == "parent-2.0.0-Linux/share/parent/report.txt" ]] || fail check_subproject "the parent's package holds: $members"
+[[ $members == "parent-2.0.0-Linux/share/parent/report.txt" ]] || fail "the parent's package holds: $members"
 grep -q 'set(CPACK_PACKAGE_CONTACT "Parent Maintainer <maintainer@example.org>")' \
-    "$build/CPackConfig.cmake" || fail check_subproject "the parent's package has another maintainer"
+    "$build/CPackConfig.cmake" || fail "the parent's package has another maintainer"
 echo "check_subproject: as a subproject, ohm adds only its target"
