@@ -2,55 +2,98 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Hardened the way distributions build their programs, with whatever of it
-# the toolchain takes: stack protection (given to the link too, which is
-# how MinGW brings in its runtime), stack-clash protection, control-flow
-# protection on x86-64 and branch protection on arm64, _FORTIFY_SOURCE,
-# full RELRO and a non-executable stack on ELF, ASLR and DEP on Windows.
-# The recorded compiler switches let tests/binary/check_hardening.sh
-# confirm it in the binary. Where the builder's flags already choose one of
-# these, with or without it, their choice stands.
+# the toolchain takes: stack protection, stack-clash protection,
+# control-flow protection on x86 and branch protection on arm64, position-
+# independent code, _FORTIFY_SOURCE, full RELRO and a non-executable stack
+# on ELF, ASLR and DEP on Windows. These are defaults of every target of
+# ohm's, tests included, placed before the builder's own flags: where the
+# builder chooses otherwise, in any spelling, the compiler and the linker
+# heed the builder, whose word comes last.
 
-ohm_use_if_taken(COMPILE -fstack-protector-strong LINK -fstack-protector-strong
-    UNLESS_BUILDER_SETS "-f(no-)?stack-protector")
+ohm_default_if_taken(COMPILE -fstack-protector-strong)
 # Windows probes every page of a large stack allocation by itself, and
 # MinGW GCC 12 fails with an internal error on this program at -O3 when
 # asked to do it as well.
 if(NOT WIN32)
-    ohm_use_if_taken(COMPILE -fstack-clash-protection
-        UNLESS_BUILDER_SETS "-f(no-)?stack-clash-protection")
+    ohm_default_if_taken(COMPILE -fstack-clash-protection)
 endif()
-ohm_use_if_taken(COMPILE -fcf-protection UNLESS_BUILDER_SETS "-f(no-)?cf-protection")
-ohm_use_if_taken(COMPILE -mbranch-protection=standard UNLESS_BUILDER_SETS "-mbranch-protection")
-ohm_use_if_taken(COMPILE -frecord-gcc-switches)
-ohm_use_if_taken(LINK LINKER:-z,relro UNLESS_BUILDER_SETS "-z[ ,]+(no)?relro")
-ohm_use_if_taken(LINK LINKER:-z,now UNLESS_BUILDER_SETS "-z[ ,]+(now|lazy)")
-ohm_use_if_taken(LINK LINKER:-z,noexecstack UNLESS_BUILDER_SETS "-z[ ,]+(no)?execstack")
-ohm_use_if_taken(LINK LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([Xx]86_64|AMD64|amd64|i[3-6]86|x86)$")
+    ohm_default_if_taken(COMPILE -fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    ohm_default_if_taken(COMPILE -mbranch-protection=standard)
+endif()
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    # How the program itself links, position independent or not, is
+    # cmake/linking.cmake's.
+    ohm_default_if_taken(COMPILE -fPIE)
+    ohm_default_if_taken(LINK LINKER:-z,relro)
+    ohm_default_if_taken(LINK LINKER:-z,now)
+    ohm_default_if_taken(LINK LINKER:-z,noexecstack)
+elseif(WIN32)
+    ohm_default_if_taken(LINK LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+endif()
 
-# _FORTIFY_SOURCE needs the optimiser, so it goes with the optimised
-# configurations only. Where the builder's flags or their compiler already
-# define it when optimising, as some distributions' compilers do, that
-# level stands. Otherwise the project takes the highest level the
+# GCC records its switches in the program, so that
+# tests/binary/check_hardening.sh can confirm them in the binary. Clang
+# would record its whole command line, paths included, and the program's
+# build ID with it would change with the folder it is built in.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    ohm_use_if_taken(COMPILE -frecord-gcc-switches)
+endif()
+
+# _FORTIFY_SOURCE needs the optimiser, so it goes with the configurations
+# whose flags optimise, whatever their name. Where the builder's flags or
+# their compiler already define it there, as some distributions' compilers
+# do, that level stands. Otherwise the project takes the highest level the
 # toolchain accepts without a diagnostic: glibc warns that it treats 3 as 2
-# where the compiler lacks what level 3 needs, as GCC before 12 does.
+# where the compiler lacks what level 3 needs, as GCC before 12 does. As a
+# definition it stands before the builder's flags, so their -U wins.
+set(ohm_optimised_configurations "")
 if(NOT MSVC)
-    ohm_probe(OHM_COMPILER_DEFINES_FORTIFY_SOURCE COMPILE -O2 SOURCE [[
+    set(fortified_configurations "")
+    foreach(configuration IN LISTS ohm_configurations)
+        string(MAKE_C_IDENTIFIER "${configuration}" suffix)
+        string(TOUPPER "${suffix}" suffix)
+        ohm_probe(OHM_BUILDER_FLAGS_OPTIMISE_${suffix} CONFIGURATION "${configuration}" SOURCE [[
+#ifndef __OPTIMIZE__
+#error "not optimised"
+#endif
+int main() { return 0; }
+]])
+        ohm_describe(OHM_BUILDER_FLAGS_OPTIMISE_${suffix} "not optimised" not_optimised)
+        if(NOT OHM_BUILDER_FLAGS_OPTIMISE_${suffix})
+            ohm_note_configuration("${configuration}" "no _FORTIFY_SOURCE, ${not_optimised}")
+            continue()
+        endif()
+        list(APPEND ohm_optimised_configurations "${configuration}")
+        ohm_probe(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix} CONFIGURATION "${configuration}"
+            SOURCE [[
 #include <cstdio>
 #ifndef _FORTIFY_SOURCE
 #error "_FORTIFY_SOURCE is not defined"
 #endif
 int main() { return 0; }
 ]])
-    if(OHM_COMPILER_DEFINES_FORTIFY_SOURCE OR ohm_builder_compile_flags MATCHES "_FORTIFY_SOURCE")
-        ohm_note(left_to_builder _FORTIFY_SOURCE)
-    else()
+        if(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix})
+            ohm_describe(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix}
+                "_FORTIFY_SOURCE as your flags or compiler define it" builders)
+            ohm_note_configuration("${configuration}" "${builders}")
+        else()
+            list(APPEND fortified_configurations "${configuration}")
+        endif()
+    endforeach()
+
+    if(fortified_configurations)
         foreach(level IN ITEMS 3 2)
-            ohm_probe(OHM_TAKES_FORTIFY_SOURCE_${level} COMPILE -O2 -D_FORTIFY_SOURCE=${level}
+            ohm_probe(OHM_TAKES_D_FORTIFY_SOURCE_${level} COMPILE -O2 DEFINE -D_FORTIFY_SOURCE=${level}
                 SOURCE "#include <cstdio>\nint main() { return std::puts(\"ohm\") < 0 ? 1 : 0; }\n")
-            if(OHM_TAKES_FORTIFY_SOURCE_${level})
-                ohm_note(taken "_FORTIFY_SOURCE=${level}")
-                target_compile_definitions(ohm PRIVATE
-                    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=${level}>")
+            ohm_note_flags(taken OHM_TAKES_D_FORTIFY_SOURCE_${level} "-D_FORTIFY_SOURCE=${level}" fortify)
+            if(OHM_TAKES_D_FORTIFY_SOURCE_${level})
+                ohm_in_configurations(fortified ${fortified_configurations})
+                target_compile_definitions(ohm PRIVATE "$<${fortified}:_FORTIFY_SOURCE=${level}>")
+                foreach(configuration IN LISTS fortified_configurations)
+                    ohm_note_configuration("${configuration}" "${fortify}")
+                endforeach()
                 break()
             endif()
         endforeach()

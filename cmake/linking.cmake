@@ -10,33 +10,72 @@
 # links like any program of its platform, dynamically, so that a
 # distribution's tools understand it and its C library's updates reach it.
 # Debug builds stay dynamic for debuggers.
+#
+# A builder's own -static, -static-pie or -no-pie decides instead; these
+# are the compiler driver's words, each with one spelling, and the last of
+# -pie and -no-pie counts, as it does for the driver.
 
+set(ohm_builder_links "")
+foreach(flag IN LISTS ohm_builder_flags)
+    if(flag MATCHES "^--?static$")
+        set(ohm_builder_links "statically, as your flags say (${flag})")
+    elseif(ohm_builder_links MATCHES "^statically")
+    elseif(flag STREQUAL "-static-pie")
+        set(ohm_builder_links "as a static PIE, as your flags say (-static-pie)")
+    elseif(flag MATCHES "^-no-?pie$")
+        set(ohm_builder_links "not position independent, as your flags say (${flag})")
+    elseif(flag STREQUAL "-pie" AND ohm_builder_links MATCHES "^not position")
+        set(ohm_builder_links "")
+    endif()
+endforeach()
+
+# The configurations that are linked as a static PIE, and those that are
+# linked dynamically.
+set(ohm_static_pie_configurations "")
+set(ohm_dynamic_configurations ${ohm_configurations})
 set(ohm_link_static_pie OFF)
-if(OHM_STATIC_PIE AND NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-    message(STATUS "ohm: static PIEs are ELF only, linking as usual")
-elseif(OHM_STATIC_PIE AND "${ohm_builder_compile_flags} ${ohm_builder_link_flags}" MATCHES "-fsanitize=")
+if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    if(OHM_STATIC_PIE)
+        message(STATUS "ohm: static PIEs are ELF only, linking as usual")
+    endif()
+elseif(ohm_builder_links)
+    foreach(configuration IN LISTS ohm_configurations)
+        ohm_note_configuration("${configuration}" "linking ${ohm_builder_links}")
+    endforeach()
+    set(ohm_dynamic_configurations "")
+elseif(OHM_STATIC_PIE AND ohm_builder_flags MATCHES "(^|;)-fsanitize=")
     message(STATUS "ohm: sanitizer runtimes need the dynamic loader, linking dynamically")
 elseif(OHM_STATIC_PIE)
-    ohm_probe(OHM_TOOLCHAIN_LINKS_STATIC_PIE RUN LINK -static-pie)
-    if(OHM_TOOLCHAIN_LINKS_STATIC_PIE)
-        set(ohm_link_static_pie ON)
-    else()
-        message(STATUS "ohm: the toolchain cannot link a static PIE, linking dynamically")
+    ohm_probe(OHM_TAKES_STATIC_PIE RUN LINK -static-pie)
+    ohm_note_flags(taken OHM_TAKES_STATIC_PIE "-static-pie" static_pie)
+    if(OHM_TAKES_STATIC_PIE)
+        set(ohm_dynamic_configurations "")
+        foreach(configuration IN LISTS ohm_configurations)
+            string(TOUPPER "${configuration}" upper)
+            if(upper STREQUAL "DEBUG")
+                list(APPEND ohm_dynamic_configurations "${configuration}")
+            else()
+                list(APPEND ohm_static_pie_configurations "${configuration}")
+            endif()
+        endforeach()
     endif()
 endif()
 
-if(ohm_link_static_pie)
-    target_link_options(ohm PRIVATE "$<$<CONFIG:Debug>:-pie>" "$<$<NOT:$<CONFIG:Debug>>:-static-pie>")
-    ohm_use_if_taken(NOT_DEBUG COMPILE -ffunction-sections -fdata-sections LINK LINKER:--gc-sections)
+if(ohm_static_pie_configurations)
+    set(ohm_link_static_pie ON)
+    ohm_in_configurations(static_pie_linked ${ohm_static_pie_configurations})
+    target_link_options(ohm PRIVATE "$<${static_pie_linked}:-static-pie>")
+    set(linked "linking as a static PIE, ${static_pie}")
+    ohm_use_if_taken(CONDITION ${static_pie_linked}
+        COMPILE -ffunction-sections -fdata-sections LINK LINKER:--gc-sections)
+    if(OHM_TAKES_FFUNCTION_SECTIONS_FDATA_SECTIONS_GC_SECTIONS)
+        string(APPEND linked ", unused sections dropped")
+    endif()
     # Linkers spell packed relative relocations in one of two ways. glibc
     # applies them in a static PIE from 2.36 on, which is what a cross
     # build without an emulator goes by.
-    set(ohm_packed_relocations "")
     foreach(pack_relocs IN ITEMS LINKER:-z,pack-relative-relocs LINKER:--pack-dyn-relocs=relr)
-        string(REPLACE "LINKER:" "" variable "${pack_relocs}")
-        string(MAKE_C_IDENTIFIER "OHM_LINKER_TAKES${variable}" variable)
-        string(REGEX REPLACE "_+" "_" variable "${variable}")
-        string(TOUPPER "${variable}" variable)
+        ohm_takes_variable(variable ${pack_relocs})
         ohm_probe(${variable} RUN LINK -static-pie ${pack_relocs} ASSUME [[
 #include <cstdio>
 #if !defined(__GLIBC__) || __GLIBC__ < 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ < 36)
@@ -45,21 +84,30 @@ if(ohm_link_static_pie)
 int main() { return 0; }
 ]])
         if(${variable})
-            target_link_options(ohm PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${pack_relocs}>")
-            set(ohm_packed_relocations ", packed relocations")
+            target_link_options(ohm PRIVATE "$<${static_pie_linked}:${pack_relocs}>")
+            string(APPEND linked ", packed relocations (${variable})")
             break()
         endif()
     endforeach()
-    message(STATUS "ohm: linking as a static PIE${ohm_packed_relocations}, except in Debug builds")
-else()
-    # Adds -pie to the link where the toolchain has it, for the
-    # POSITION_INDEPENDENT_CODE property. Not for a static PIE: -pie next to
-    # -static-pie links dynamically.
-    include(CheckPIESupported)
-    check_pie_supported()
-    if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-        message(STATUS "ohm: linking dynamically, position independent")
+    foreach(configuration IN LISTS ohm_static_pie_configurations)
+        ohm_note_configuration("${configuration}" "${linked}")
+    endforeach()
+endif()
+
+# Position independent, with -pie as the flag: the compilers' own
+# default differs from toolchain to toolchain.
+if(ohm_dynamic_configurations AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    ohm_probe(OHM_TAKES_PIE COMPILE ${ohm_default_compile_flags} LINK -pie)
+    ohm_note_flags(taken OHM_TAKES_PIE "-pie" pie)
+    set(linked "linking dynamically")
+    if(OHM_TAKES_PIE)
+        ohm_in_configurations(dynamic ${ohm_dynamic_configurations})
+        target_link_options(ohm PRIVATE "$<${dynamic}:-pie>")
+        string(APPEND linked ", position independent, ${pie}")
     endif()
+    foreach(configuration IN LISTS ohm_dynamic_configurations)
+        ohm_note_configuration("${configuration}" "${linked}")
+    endforeach()
 endif()
 
 # MinGW links its C++ runtime in, so that ohm.exe needs no DLL beyond

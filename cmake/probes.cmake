@@ -5,8 +5,13 @@
 # toolchain, and many tools only warn about a flag they ignore, so a flag
 # counts as taken only if a program builds and links with it without a
 # single diagnostic. CMake's check modules do the work; the helpers here
-# add that rule, respect what the builder has already chosen, and note
-# every decision for the summary that configure prints at the end.
+# add that rule, run every probe in the C locale, and note every decision
+# for the summary that configure prints at the end.
+#
+# Every probe's result is a cache variable, named OHM_TAKES_<FLAGS> for
+# what the toolchain takes and OHM_BUILDER_FLAGS_<FACT>_<CONFIGURATION> for
+# what the builder's own flags do. As with any check result, a builder who
+# sets one overrides the probe, and the summary names it as their choice.
 
 include(CheckCXXSourceCompiles)
 include(CheckCXXSourceRuns)
@@ -30,26 +35,78 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(ohm_probes_can_run OFF)
 endif()
 
-# The builder's own compile and link flags, for the build type at hand.
-set(ohm_builder_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${ohm_build_type}}")
-set(ohm_builder_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${ohm_build_type}}")
+# The configurations this build makes, each with flags of its own. A build
+# without a build type makes one, with none of CMake's per-configuration
+# flags, named here for the summary.
+get_property(ohm_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(ohm_multi_config)
+    set(ohm_configurations ${CMAKE_CONFIGURATION_TYPES})
+elseif(CMAKE_BUILD_TYPE)
+    set(ohm_configurations "${CMAKE_BUILD_TYPE}")
+else()
+    set(ohm_configurations "no build type")
+endif()
 
-# Notes a decision for the summary: TAKEN or NOT TAKEN, and what.
+# The builder's own compile and link flags, in the order they reach the
+# command line, every configuration's included. Only the compiler driver's
+# own words for how to link are read from them (-static, -no-pie): those
+# have one spelling each.
+set(ohm_builder_flags "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+foreach(configuration IN LISTS ohm_configurations)
+    string(TOUPPER "${configuration}" configuration)
+    string(APPEND ohm_builder_flags
+        " ${CMAKE_CXX_FLAGS_${configuration}} ${CMAKE_EXE_LINKER_FLAGS_${configuration}}")
+endforeach()
+separate_arguments(ohm_builder_flags UNIX_COMMAND "${ohm_builder_flags}")
+
+# Notes a decision for the summary: KIND is defaults, taken, not_taken,
+# set_by_builder or decided_without_running.
 function(ohm_note kind what)
     set_property(GLOBAL APPEND PROPERTY "ohm_${kind}" "${what}")
 endfunction()
 
+# Sets RESULT to WHAT a probe decided, with the variable that overrides
+# it, named as the builder's choice where they set it.
+function(ohm_describe variable what result)
+    get_property(type CACHE ${variable} PROPERTY TYPE)
+    if(DEFINED CACHE{${variable}} AND NOT type STREQUAL "INTERNAL")
+        set(${result} "${what} (as you set ${variable}=${${variable}})" PARENT_SCOPE)
+    else()
+        set(${result} "${what} (${variable})" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Notes for the summary whether the flags WHAT were taken (as KIND,
+# "taken" or "defaults"), refused by the toolchain, or chosen either way by
+# the builder through VARIABLE, and sets RESULT as ohm_describe does.
+function(ohm_note_flags kind variable what result)
+    ohm_describe(${variable} "${what}" described)
+    get_property(type CACHE ${variable} PROPERTY TYPE)
+    if(DEFINED CACHE{${variable}} AND NOT type STREQUAL "INTERNAL")
+        ohm_note(set_by_builder "${described}")
+    elseif(${variable})
+        ohm_note(${kind} "${described}")
+    else()
+        ohm_note(not_taken "${described}")
+    endif()
+    set(${result} "${described}" PARENT_SCOPE)
+endfunction()
+
 # Sets VARIABLE to whether the toolchain takes the compile and link options
-# that follow COMPILE and LINK, on top of those in ohm_required_link_options,
-# building SOURCE (by default a small program that needs relocating).
+# that follow COMPILE and LINK, and the definitions after DEFINE, on top of
+# those in ohm_required_link_options, building SOURCE (by default a small
+# program that needs relocating). CONFIGURATION chooses whose per-
+# configuration flags go with the builder's own; by default Debug's, as
+# CMake's checks do.
 #
 # With RUN, the program must also run: a linker may write a start-up that
 # the C library cannot carry out. Where nothing can run, the program is
 # only built and, with ASSUME, the source given there must also compile
 # (a check of the target C library's version, say); the summary says so.
-# As with every check result, setting VARIABLE in the cache overrides it.
+# Setting VARIABLE in the cache overrides the probe.
 function(ohm_probe variable)
-    cmake_parse_arguments(PARSE_ARGV 1 probe "RUN" "SOURCE;ASSUME" "COMPILE;LINK")
+    cmake_parse_arguments(PARSE_ARGV 1 probe "RUN" "SOURCE;ASSUME;CONFIGURATION"
+        "COMPILE;LINK;DEFINE")
     if(probe_RUN AND NOT ohm_probes_can_run)
         ohm_note(decided_without_running ${variable})
     endif()
@@ -60,14 +117,26 @@ function(ohm_probe variable)
         set(probe_SOURCE "${ohm_probe_source}")
     endif()
     list(JOIN probe_COMPILE " " CMAKE_REQUIRED_FLAGS)
+    set(CMAKE_REQUIRED_DEFINITIONS ${probe_DEFINE})
     set(CMAKE_REQUIRED_LINK_OPTIONS ${ohm_required_link_options} ${probe_LINK})
     set(CMAKE_REQUIRED_QUIET ON)
-    if(NOT probe_RUN)
-        check_cxx_source_compiles("${probe_SOURCE}" ${variable}
-            FAIL_REGEX "${ohm_probe_fails_on}")
-        return()
+    if(DEFINED probe_CONFIGURATION)
+        string(MAKE_C_IDENTIFIER "${probe_CONFIGURATION}" CMAKE_TRY_COMPILE_CONFIGURATION)
     endif()
-    if(ohm_probes_can_run)
+
+    # As CMake's own flag checks do, so that a diagnostic reads the same in
+    # every language; put back as it was, unset where it was unset.
+    set(locale_variables LC_ALL LC_MESSAGES LANG)
+    foreach(name IN LISTS locale_variables)
+        if(DEFINED ENV{${name}})
+            set(saved_${name} "$ENV{${name}}")
+        endif()
+        set(ENV{${name}} C)
+    endforeach()
+
+    if(NOT probe_RUN)
+        check_cxx_source_compiles("${probe_SOURCE}" ${variable} FAIL_REGEX "${ohm_probe_fails_on}")
+    elseif(ohm_probes_can_run)
         check_cxx_source_compiles("${probe_SOURCE}" ${variable}_BUILDS
             FAIL_REGEX "${ohm_probe_fails_on}")
         if(${variable}_BUILDS)
@@ -75,70 +144,139 @@ function(ohm_probe variable)
         else()
             set(${variable} OFF CACHE INTERNAL "")
         endif()
-        return()
-    endif()
-    if(DEFINED probe_ASSUME)
-        check_cxx_source_compiles("${probe_ASSUME}" ${variable}_ASSUMED
-            FAIL_REGEX "${ohm_probe_fails_on}")
-        if(NOT ${variable}_ASSUMED)
-            set(${variable} OFF CACHE INTERNAL "")
+    else()
+        if(DEFINED probe_ASSUME)
+            check_cxx_source_compiles("${probe_ASSUME}" ${variable}_ASSUMED
+                FAIL_REGEX "${ohm_probe_fails_on}")
+            if(NOT ${variable}_ASSUMED)
+                set(${variable} OFF CACHE INTERNAL "")
+            endif()
         endif()
+        check_cxx_source_compiles("${probe_SOURCE}" ${variable} FAIL_REGEX "${ohm_probe_fails_on}")
     endif()
-    check_cxx_source_compiles("${probe_SOURCE}" ${variable}
-        FAIL_REGEX "${ohm_probe_fails_on}")
+
+    foreach(name IN LISTS locale_variables)
+        if(DEFINED saved_${name})
+            set(ENV{${name}} "${saved_${name}}")
+        else()
+            unset(ENV{${name}})
+        endif()
+    endforeach()
 endfunction()
 
-# Applies the compile and link options to the ohm target where the
-# toolchain takes them, unless the builder's own flags already match the
-# regular expression after UNLESS_BUILDER_SETS: a builder who chose a
-# stack protector, or none, keeps that choice. NOT_DEBUG applies them to
-# every configuration but Debug.
+# The cache variable that holds whether the toolchain takes FLAGS.
+function(ohm_takes_variable result)
+    string(REPLACE "LINKER:" "" flags "${ARGN}")
+    string(MAKE_C_IDENTIFIER "OHM_TAKES ${flags}" variable)
+    string(REGEX REPLACE "_+" "_" variable "${variable}")
+    string(TOUPPER "${variable}" variable)
+    string(REGEX REPLACE "_$" "" variable "${variable}")
+    set(${result} ${variable} PARENT_SCOPE)
+endfunction()
+
+# ohm's defaults, which stand on the command line before the builder's own
+# flags: compile flags, and link flags in the compiler driver's spelling.
+set(ohm_default_compile_flags "")
+set(ohm_default_link_flags "")
+
+# Makes COMPILE and LINK defaults of every target of ohm's where the
+# toolchain takes them. They stand before the builder's own flags, so that
+# a builder who chose otherwise, in any spelling, has the last word, as
+# compilers and linkers always give it.
+function(ohm_default_if_taken)
+    cmake_parse_arguments(PARSE_ARGV 0 default "" "" "COMPILE;LINK")
+    set(what ${default_COMPILE} ${default_LINK})
+    list(REMOVE_DUPLICATES what)
+    list(JOIN what " " what)
+    ohm_takes_variable(variable ${what})
+    ohm_probe(${variable} COMPILE ${default_COMPILE} LINK ${default_LINK})
+    string(REPLACE "LINKER:" "${CMAKE_CXX_LINKER_WRAPPER_FLAG}" what "${what}")
+    ohm_note_flags(defaults ${variable} "${what}" described)
+    if(NOT ${variable})
+        return()
+    endif()
+    list(TRANSFORM default_LINK REPLACE "^LINKER:" "${CMAKE_CXX_LINKER_WRAPPER_FLAG}")
+    list(TRANSFORM default_LINK REPLACE "," "${CMAKE_CXX_LINKER_WRAPPER_FLAG_SEP}")
+    list(APPEND ohm_default_compile_flags ${default_COMPILE})
+    list(APPEND ohm_default_link_flags ${default_LINK})
+    set(ohm_default_compile_flags "${ohm_default_compile_flags}" PARENT_SCOPE)
+    set(ohm_default_link_flags "${ohm_default_link_flags}" PARENT_SCOPE)
+endfunction()
+
+# Gives the ohm target the COMPILE and LINK options where the toolchain
+# takes them, in the configurations that the generator expression
+# CONDITION selects (all by default). For what a builder has no reason to
+# choose otherwise, such as dropping unused sections.
 function(ohm_use_if_taken)
-    cmake_parse_arguments(PARSE_ARGV 0 use "NOT_DEBUG" "UNLESS_BUILDER_SETS" "COMPILE;LINK")
+    cmake_parse_arguments(PARSE_ARGV 0 use "" "CONDITION" "COMPILE;LINK")
     set(what ${use_COMPILE} ${use_LINK})
     list(REMOVE_DUPLICATES what)
     list(JOIN what " " what)
-    if(DEFINED use_UNLESS_BUILDER_SETS AND
-            "${ohm_builder_compile_flags} ${ohm_builder_link_flags}" MATCHES "${use_UNLESS_BUILDER_SETS}")
-        ohm_note(left_to_builder "${what}")
-        return()
-    endif()
-    string(MAKE_C_IDENTIFIER "OHM_TAKES ${what}" variable)
+    ohm_takes_variable(variable ${what})
     ohm_probe(${variable} COMPILE ${use_COMPILE} LINK ${use_LINK})
+    string(REPLACE "LINKER:" "${CMAKE_CXX_LINKER_WRAPPER_FLAG}" what "${what}")
+    ohm_note_flags(taken ${variable} "${what}" described)
     if(NOT ${variable})
-        ohm_note(not_taken "${what}")
         return()
     endif()
-    ohm_note(taken "${what}")
-    set(wanted 1)
-    if(use_NOT_DEBUG)
-        set(wanted "$<NOT:$<CONFIG:Debug>>")
+    if(NOT DEFINED use_CONDITION)
+        set(use_CONDITION 1)
     endif()
-    target_compile_options(ohm PRIVATE "$<${wanted}:${use_COMPILE}>")
-    target_link_options(ohm PRIVATE "$<${wanted}:${use_LINK}>")
+    target_compile_options(ohm PRIVATE "$<${use_CONDITION}:${use_COMPILE}>")
+    target_link_options(ohm PRIVATE "$<${use_CONDITION}:${use_LINK}>")
 endfunction()
 
-# One short summary of what the probes chose.
+# Sets RESULT to a generator expression that is 1 in the configurations
+# listed after it and 0 in the others.
+function(ohm_in_configurations result)
+    if(ohm_multi_config)
+        list(JOIN ARGN "," listed)
+        set(${result} "$<CONFIG:${listed}>" PARENT_SCOPE)
+    elseif(ARGN)
+        set(${result} 1 PARENT_SCOPE)
+    else()
+        set(${result} 0 PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Notes what the configuration CONFIGURATION gets, for the summary.
+function(ohm_note_configuration configuration what)
+    set_property(GLOBAL APPEND PROPERTY "ohm_configuration_${configuration}" "${what}")
+    set_property(GLOBAL APPEND PROPERTY ohm_noted_configurations "${configuration}")
+endfunction()
+
+function(ohm_print_decisions kind heading)
+    get_property(entries GLOBAL PROPERTY "ohm_${kind}")
+    list(REMOVE_DUPLICATES entries)
+    if(entries)
+        message(STATUS "ohm: ${heading}:")
+        foreach(entry IN LISTS entries)
+            message(STATUS "ohm:   ${entry}")
+        endforeach()
+    endif()
+endfunction()
+
+# The summary: what each configuration gets, then every decision with the
+# variable that overrides it, every line true of the program as built.
 function(ohm_print_summary)
-    foreach(kind IN ITEMS taken not_taken left_to_builder decided_without_running)
-        get_property(${kind} GLOBAL PROPERTY "ohm_${kind}")
-        list(JOIN ${kind} ", " ${kind})
+    get_property(configurations GLOBAL PROPERTY ohm_noted_configurations)
+    list(REMOVE_DUPLICATES configurations)
+    foreach(configuration IN LISTS configurations)
+        get_property(what GLOBAL PROPERTY "ohm_configuration_${configuration}")
+        list(JOIN what ", " what)
+        message(STATUS "ohm: ${configuration}: ${what}")
     endforeach()
-    message(STATUS "ohm: flags taken: ${taken}")
-    if(not_taken)
-        message(STATUS "ohm: flags the toolchain does not take: ${not_taken}")
-    endif()
-    if(left_to_builder)
-        message(STATUS "ohm: left to the builder's own flags: ${left_to_builder}")
-    endif()
-    if(decided_without_running)
-        message(STATUS "ohm: cross compiling without an emulator, so decided without running, "
-            "which -DVARIABLE=ON or OFF overrides: ${decided_without_running}")
-    endif()
+    ohm_print_decisions(defaults "defaults, which your own flags override where they say otherwise")
+    ohm_print_decisions(taken "flags taken")
+    ohm_print_decisions(not_taken "flags the toolchain does not take")
+    ohm_print_decisions(set_by_builder "as you set them")
+    ohm_print_decisions(decided_without_running
+        "cross compiling without an emulator, so decided without running")
+    message(STATUS "ohm: -DVARIABLE=ON or OFF overrides the decision named with it")
 endfunction()
 
 # The linkers' own warnings count in every probe that follows.
-ohm_probe(OHM_LINKER_HAS_FATAL_WARNINGS LINK LINKER:--fatal-warnings)
-if(OHM_LINKER_HAS_FATAL_WARNINGS)
+ohm_probe(OHM_TAKES_FATAL_WARNINGS LINK LINKER:--fatal-warnings)
+if(OHM_TAKES_FATAL_WARNINGS)
     set(ohm_required_link_options LINKER:--fatal-warnings)
 endif()
