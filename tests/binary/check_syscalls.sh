@@ -31,6 +31,8 @@ if [[ -n ${OHM_EMULATOR:-} ]]; then
 fi
 require_tools strace:strace mktemp:coreutils
 
+# strace names errors in the tester's language; the lines below are English.
+export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
