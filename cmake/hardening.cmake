@@ -8,7 +8,8 @@
 # on ELF, ASLR and DEP on Windows. These are defaults of every target of
 # ohm's, tests included, placed before the builder's own flags: where the
 # builder chooses otherwise, in any spelling, the compiler and the linker
-# heed the builder, whose word comes last.
+# heed the builder, whose word comes last. Link flags are in the spelling
+# of the GCC and Clang drivers; MSVC's linker has ASLR and DEP by default.
 
 ohm_default_if_taken(COMPILE -fstack-protector-strong)
 # Windows probes every page of a large stack allocation by itself, and
@@ -26,11 +27,11 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     # How the program itself links, position independent or not, is
     # cmake/linking.cmake's.
     ohm_default_if_taken(COMPILE -fPIE)
-    ohm_default_if_taken(LINK LINKER:-z,relro)
-    ohm_default_if_taken(LINK LINKER:-z,now)
-    ohm_default_if_taken(LINK LINKER:-z,noexecstack)
+    ohm_default_if_taken(LINK -Wl,-z,relro)
+    ohm_default_if_taken(LINK -Wl,-z,now)
+    ohm_default_if_taken(LINK -Wl,-z,noexecstack)
 elseif(WIN32)
-    ohm_default_if_taken(LINK LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+    ohm_default_if_taken(LINK -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
 endif()
 
 # GCC records its switches in the program, so that

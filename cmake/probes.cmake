@@ -166,7 +166,7 @@ endfunction()
 
 # The cache variable that holds whether the toolchain takes FLAGS.
 function(ohm_takes_variable result)
-    string(REPLACE "LINKER:" "" flags "${ARGN}")
+    string(REGEX REPLACE "LINKER:|-Wl," "" flags "${ARGN}")
     string(MAKE_C_IDENTIFIER "OHM_TAKES ${flags}" variable)
     string(REGEX REPLACE "_+" "_" variable "${variable}")
     string(TOUPPER "${variable}" variable)
@@ -175,7 +175,8 @@ function(ohm_takes_variable result)
 endfunction()
 
 # ohm's defaults, which stand on the command line before the builder's own
-# flags: compile flags, and link flags in the compiler driver's spelling.
+# flags: compile flags, and link flags in the compiler driver's spelling
+# (-Wl,), as the builder's own are.
 set(ohm_default_compile_flags "")
 set(ohm_default_link_flags "")
 
@@ -190,13 +191,10 @@ function(ohm_default_if_taken)
     list(JOIN what " " what)
     ohm_takes_variable(variable ${what})
     ohm_probe(${variable} COMPILE ${default_COMPILE} LINK ${default_LINK})
-    string(REPLACE "LINKER:" "${CMAKE_CXX_LINKER_WRAPPER_FLAG}" what "${what}")
     ohm_note_flags(defaults ${variable} "${what}" described)
     if(NOT ${variable})
         return()
     endif()
-    list(TRANSFORM default_LINK REPLACE "^LINKER:" "${CMAKE_CXX_LINKER_WRAPPER_FLAG}")
-    list(TRANSFORM default_LINK REPLACE "," "${CMAKE_CXX_LINKER_WRAPPER_FLAG_SEP}")
     list(APPEND ohm_default_compile_flags ${default_COMPILE})
     list(APPEND ohm_default_link_flags ${default_LINK})
     set(ohm_default_compile_flags "${ohm_default_compile_flags}" PARENT_SCOPE)
@@ -214,7 +212,7 @@ function(ohm_use_if_taken)
     list(JOIN what " " what)
     ohm_takes_variable(variable ${what})
     ohm_probe(${variable} COMPILE ${use_COMPILE} LINK ${use_LINK})
-    string(REPLACE "LINKER:" "${CMAKE_CXX_LINKER_WRAPPER_FLAG}" what "${what}")
+    string(REPLACE "LINKER:" "-Wl," what "${what}")
     ohm_note_flags(taken ${variable} "${what}" described)
     if(NOT ${variable})
         return()
