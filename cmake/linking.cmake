@@ -95,14 +95,21 @@ int main() { return 0; }
 endif()
 
 # Position independent, with -pie as the flag: the compilers' own
-# default differs from toolchain to toolchain.
-if(ohm_dynamic_configurations AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+# default differs from toolchain to toolchain. The tests link the same way
+# (ohm_pie_link_flag), so that a build log shows every program alike.
+set(ohm_pie_link_flag "")
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT ohm_builder_links)
     ohm_probe(OHM_TAKES_PIE COMPILE ${ohm_default_compile_flags} LINK -pie)
     ohm_note_flags(taken OHM_TAKES_PIE "-pie" pie)
-    set(linked "linking dynamically")
     if(OHM_TAKES_PIE)
+        set(ohm_pie_link_flag -pie)
+    endif()
+endif()
+if(ohm_dynamic_configurations)
+    set(linked "linking dynamically")
+    if(ohm_pie_link_flag)
         ohm_in_configurations(dynamic ${ohm_dynamic_configurations})
-        target_link_options(ohm PRIVATE "$<${dynamic}:-pie>")
+        target_link_options(ohm PRIVATE "$<${dynamic}:${ohm_pie_link_flag}>")
         string(APPEND linked ", position independent, ${pie}")
     endif()
     foreach(configuration IN LISTS ohm_dynamic_configurations)
