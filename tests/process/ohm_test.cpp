@@ -49,6 +49,14 @@ template <typename Case> std::string case_name(const ::testing::TestParamInfo<Ca
     return test.param.name;
 }
 
+// What a run that succeeds shows: the report, nothing else, status 0.
+void expect_the_report(const Outcome& outcome)
+{
+    EXPECT_EQ(outcome.out, report());
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, "exit 0");
+}
+
 // cppcheck does not see the members used through GetParam().
 struct ReportCase {
     std::string name;
@@ -65,10 +73,7 @@ TEST_P(PrintsTheReport, Exactly)
     if (const auto reason = harness::unavailable(conditions)) {
         GTEST_SKIP() << *reason;
     }
-    const Outcome outcome = run_ohm(conditions);
-    EXPECT_EQ(outcome.out, report());
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, "exit 0");
+    expect_the_report(run_ohm(conditions));
 }
 
 // ohm reads no arguments, so not even an option that other programs answer
@@ -85,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"ShortVersionOption", {.arguments = {"-V"}}},
                       ReportCase{"UnknownOption", {.arguments = {"--no-such-option"}}},
                       ReportCase{"EndOfOptions", {.arguments = {"--"}}},
-                      ReportCase{"StandardInputAsOperand", {.arguments = {"-"}}},
+                      ReportCase{"DashForStandardInput", {.arguments = {"-"}}},
                       ReportCase{"VeryLongArgument", {.arguments = {std::string(100000, 'A')}}},
                       ReportCase{"EmptyEnvironment", {.environment = std::vector<std::string>{}}},
                       ReportCase{"StdinClosed", {.input = Input::closed}},
@@ -127,10 +132,7 @@ TEST(Report, KeepsDecimalPointInGermanLocale)
 
     for (const std::string& build : harness::ohm_builds()) {
         SCOPED_TRACE("ohm built as " + build);
-        const Outcome outcome = harness::run_ohm(build, {.environment = german});
-        EXPECT_EQ(outcome.out, report());
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.status, "exit 0");
+        expect_the_report(harness::run_ohm(build, {.environment = german}));
     }
 }
 
@@ -171,8 +173,8 @@ TEST_P(FailsToWrite, AndSaysSo)
 // The file rows fail the first write, one in the middle of the second line,
 // and only the last line; the file keeps what fitted. They ignore SIGXFSZ,
 // as a shell script or a service may, so that the write fails with EFBIG
-// rather than ending ohm. The fault rows refuse the write of each line in
-// turn; standard output keeps the lines before it.
+// rather than ending ohm. The fault rows make the close fail, or the write
+// of each line in turn; standard output keeps what went before.
 INSTANTIATE_TEST_SUITE_P(
     Conditions, FailsToWrite,
     ::testing::Values(
@@ -261,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "ohm: write error: Input/output error\n",
                     "exit 1",
                     report_before_line(last_line())},
-        // ohm sets no signal handler, so no signal of its own interrupts a
-        // write: EINTR comes from the file system, as a FUSE server may
-        // return it, and asked again it may refuse again for good. The
-        // stream reports it like any other error, and so must ohm.
+        // ohm catches no signal, so no handler of its own can have cut a
+        // write short: an EINTR comes from the file system, as a FUSE server
+        // may return it, and may meet every retry. The streams do not retry
+        // it either, and ohm reports it like any other error.
         FailureCase{"WriteInterrupted",
                     {.fault = failing_write(report_lines().at(1).size(), EINTR)},
                     "ohm: write error: Interrupted system call\n",
