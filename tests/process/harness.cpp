@@ -325,16 +325,16 @@ void fill_without_blocking(const Pipe& pipe)
     }
 }
 
-// The child's standard output, or none for closed; the end the test reads
-// it back from, where there is one; and what the test must hold open,
-// unread, until the child has exited.
+// The child's standard output or standard error, or none for closed; the
+// end the test reads it back from, where there is one; and what the test
+// must hold open, unread, until the child has exited.
 struct OutputEnds {
     Handle child;
     Handle reader;
     Handle kept;
 };
 
-OutputEnds make_stdout(Output output)
+OutputEnds make_output(Output output)
 {
     switch (output) {
     case Output::pipe: {
@@ -540,12 +540,14 @@ void place(int fd, int target)
     place(std_fds[0], STDIN_FILENO);
     place(std_fds[1], STDOUT_FILENO);
     place(std_fds[2], STDERR_FILENO);
+    // Both signals are set either way: the test itself may have inherited
+    // them ignored.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
     static_cast<void>(::signal(SIGPIPE, conditions.ignore_sigpipe ? SIG_IGN : SIG_DFL));
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
+    static_cast<void>(::signal(SIGXFSZ, conditions.ignore_sigxfsz ? SIG_IGN : SIG_DFL));
     if (conditions.file_size_limit) {
         const rlimit limit{*conditions.file_size_limit, *conditions.file_size_limit};
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN is a C macro
-        static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             fail_child_setup("ohm_test: setrlimit failed in the child\n");
         }
@@ -556,6 +558,20 @@ void place(int fd, int target)
     }
     ::execve(argv.front(), argv.data(), envp);
     ::_exit(child_exec_failed);
+}
+
+// The end to read `ends` from while the child runs, or -1 where its output
+// is read back after the child has exited, or not at all.
+int streamed_reader(Output output, const OutputEnds& ends)
+{
+    return output == Output::pipe || output == Output::packets ? ends.reader.get() : -1;
+}
+
+// What one output of the child holds: what was read as it came, or, from a
+// file, what the file holds now; empty where it cannot be read back.
+std::string text_of(Output output, const OutputEnds& ends, const std::vector<std::string>& streamed)
+{
+    return output == Output::regular_file ? read_all(ends.reader.get()) : joined(streamed);
 }
 
 } // namespace
@@ -614,8 +630,8 @@ Outcome run(std::vector<std::string> command, const Conditions& conditions)
     std::vector<char*> envp = c_strings(environment_strings);
 
     InputEnds input = make_stdin(conditions.input);
-    OutputEnds out = make_stdout(conditions.output);
-    Pipe err = make_pipe();
+    OutputEnds out = make_output(conditions.output);
+    OutputEnds err = make_output(conditions.error_output);
     std::optional<FaultFilter> filter;
     if (conditions.fault) {
         filter.emplace(*conditions.fault);
@@ -627,20 +643,18 @@ Outcome run(std::vector<std::string> command, const Conditions& conditions)
     }
     if (pid == 0) {
         become_child(argv, conditions.environment ? envp.data() : environ,
-                     {input.child.get(), out.child.get(),
-                      conditions.close_stderr ? -1 : err.write_end.get()},
-                     conditions, filter);
+                     {input.child.get(), out.child.get(), err.child.get()}, conditions, filter);
     }
     const Clock::time_point deadline = Clock::now() + run_deadline;
 
     // Only the child's copies of its ends stay open, so reads end when it does.
     input.child.reset();
     out.child.reset();
-    err.write_end.reset();
-    const bool streamed = conditions.output == Output::pipe || conditions.output == Output::packets;
+    err.child.reset();
     Streams streams;
     std::optional<int> status;
-    if (read_streams(streamed ? out.reader.get() : -1, err.read_end.get(), streams, deadline)) {
+    if (read_streams(streamed_reader(conditions.output, out),
+                     streamed_reader(conditions.error_output, err), streams, deadline)) {
         status = wait_until(pid, deadline);
     }
     if (!status) {
@@ -648,24 +662,30 @@ Outcome run(std::vector<std::string> command, const Conditions& conditions)
     }
 
     Outcome outcome;
-    outcome.err = joined(streams.err);
     outcome.status = status ? describe_status(*status) : timed_out();
+    outcome.out = text_of(conditions.output, out, streams.out);
+    outcome.err = text_of(conditions.error_output, err, streams.err);
     if (conditions.output == Output::packets) {
-        outcome.packets = std::move(streams.out);
-    } else if (conditions.output == Output::pipe) {
-        outcome.out = joined(streams.out);
-    } else if (conditions.output == Output::regular_file) {
-        outcome.out = read_all(out.reader.get());
+        outcome.out_packets = std::move(streams.out);
+    }
+    if (conditions.error_output == Output::packets) {
+        outcome.err_packets = std::move(streams.err);
     }
     return outcome;
 }
 
-Outcome run_ohm(const Conditions& conditions)
+// OHM_DYNAMIC_BUILD is the dynamic build's path as a string literal, or
+// nothing where the build under test is dynamic itself.
+std::vector<std::string> ohm_builds() { return {OHM_PATH, OHM_DYNAMIC_BUILD}; }
+
+Outcome run_ohm(const std::string& build, const Conditions& conditions)
 {
     std::vector<std::string> command = emulator();
-    command.emplace_back(OHM_PATH);
+    command.push_back(build);
     return run(std::move(command), conditions);
 }
+
+Outcome run_ohm(const Conditions& conditions) { return run_ohm(OHM_PATH, conditions); }
 
 TemporaryDirectory::TemporaryDirectory() : path_(::testing::TempDir() + "ohm_test_XXXXXX")
 {

@@ -55,35 +55,42 @@ enum class Input {
     terminal,    // a pseudo-terminal on which nobody types
 };
 
+// Where standard output, or standard error, goes.
 enum class Output {
     pipe,                  // read back as it comes
     regular_file,          // read back once the child has exited
     packets,               // a SOCK_SEQPACKET socket, read back write by write
     full_device,           // /dev/full: every write fails, the disk is full
-    closed,                // no standard output at all
+    closed,                // no such descriptor at all
     pipe_without_reader,   // the reader has gone, as when a pager quits early
     full_nonblocking_pipe, // non-blocking, full to the brim, and nobody reads it
 };
 
 // By default: no arguments, the test's own environment, standard input on
-// /dev/null and standard output into a pipe.
+// /dev/null, standard output and standard error into pipes, and SIGPIPE and
+// SIGXFSZ at their defaults.
 struct Conditions {
     std::vector<std::string> arguments = {};
     std::optional<std::vector<std::string>> environment = std::nullopt;
     Input input = Input::null_device;
     Output output = Output::pipe;
+    Output error_output = Output::pipe;
     bool ignore_sigpipe = false;
-    bool close_stderr = false;
-    // For Output::regular_file: the size the file may grow to; a write past
-    // it fails with EFBIG.
+    // For Output::regular_file: the size the file may grow to. A write past
+    // it raises SIGXFSZ, which ends the program at its default; ignored, the
+    // write fails with EFBIG.
     std::optional<rlim_t> file_size_limit = std::nullopt;
+    bool ignore_sigxfsz = false;
     std::optional<Fault> fault = std::nullopt;
 };
 
 struct Outcome {
-    std::string out;                  // empty where standard output cannot be read back
-    std::vector<std::string> packets; // standard output write by write, for Output::packets
-    std::string err;
+    std::string out; // empty where standard output cannot be read back
+    std::string err; // likewise standard error
+    // Standard output and standard error write by write, where they are
+    // Output::packets.
+    std::vector<std::string> out_packets;
+    std::vector<std::string> err_packets;
     // As a shell would put it: "exit 0", "signal Broken pipe", or "timed
     // out after 10 s" for a child that had to be killed.
     std::string status;
@@ -96,7 +103,17 @@ std::optional<std::string> unavailable(const Conditions& conditions);
 // the arguments of `conditions` after them.
 Outcome run(std::vector<std::string> command, const Conditions& conditions);
 
-// Runs the built ohm, under the emulator if the tests run under one.
+// The builds of ohm, each by its full path: first the one under test, then,
+// where that is a static PIE, a dynamically linked one from the same source.
+// A static C++ runtime knows no locale but the C locale whatever the
+// environment names, so only a dynamic build shows whether ohm lets the
+// user's locale into its report.
+std::vector<std::string> ohm_builds();
+
+// Runs one of ohm_builds(), under the emulator if the tests run under one.
+Outcome run_ohm(const std::string& build, const Conditions& conditions);
+
+// Runs the ohm under test.
 Outcome run_ohm(const Conditions& conditions);
 
 // A folder under the test's temporary directory, removed with its contents.

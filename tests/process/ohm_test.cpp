@@ -49,6 +49,14 @@ template <typename Case> std::string case_name(const ::testing::TestParamInfo<Ca
     return test.param.name;
 }
 
+// What a run that succeeds shows: the report, nothing else, status 0.
+void expect_the_report(const Outcome& outcome)
+{
+    EXPECT_EQ(outcome.out, report());
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, "exit 0");
+}
+
 // cppcheck does not see the members used through GetParam().
 struct ReportCase {
     std::string name;
@@ -65,19 +73,24 @@ TEST_P(PrintsTheReport, Exactly)
     if (const auto reason = harness::unavailable(conditions)) {
         GTEST_SKIP() << *reason;
     }
-    const Outcome outcome = run_ohm(conditions);
-    EXPECT_EQ(outcome.out, report());
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, "exit 0");
+    expect_the_report(run_ohm(conditions));
 }
 
-// Standard input open but silent, as a pipe or a terminal nobody types on,
-// shows that ohm never waits for input: the run would time out.
+// ohm reads no arguments, so not even an option that other programs answer
+// with something else, or refuse, changes what it prints. Standard input
+// open but silent, as a pipe or a terminal nobody types on, shows that ohm
+// never waits for input: the run would time out.
 INSTANTIATE_TEST_SUITE_P(
     Conditions, PrintsTheReport,
     ::testing::Values(ReportCase{"NoArguments", {}},
                       ReportCase{"EmptyArguments", {.arguments = {"", ""}}},
                       ReportCase{"HelpOption", {.arguments = {"--help"}}},
+                      ReportCase{"ShortHelpOption", {.arguments = {"-h"}}},
+                      ReportCase{"VersionOption", {.arguments = {"--version"}}},
+                      ReportCase{"ShortVersionOption", {.arguments = {"-V"}}},
+                      ReportCase{"UnknownOption", {.arguments = {"--no-such-option"}}},
+                      ReportCase{"EndOfOptions", {.arguments = {"--"}}},
+                      ReportCase{"DashForStandardInput", {.arguments = {"-"}}},
                       ReportCase{"VeryLongArgument", {.arguments = {std::string(100000, 'A')}}},
                       ReportCase{"EmptyEnvironment", {.environment = std::vector<std::string>{}}},
                       ReportCase{"StdinClosed", {.input = Input::closed}},
@@ -93,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Report, ComesOneWritePerLine)
 {
     const Outcome outcome = run_ohm({.output = Output::packets});
-    EXPECT_EQ(outcome.packets, report_lines());
+    EXPECT_EQ(outcome.out_packets, report_lines());
     EXPECT_EQ(outcome.status, "exit 0");
 }
 
@@ -117,10 +130,10 @@ TEST(Report, KeepsDecimalPointInGermanLocale)
     ASSERT_EQ(harness::run({locale}, {.arguments = {"decimal_point"}, .environment = german}).out,
               ",\n");
 
-    const Outcome outcome = run_ohm({.environment = german});
-    EXPECT_EQ(outcome.out, report());
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, "exit 0");
+    for (const std::string& build : harness::ohm_builds()) {
+        SCOPED_TRACE("ohm built as " + build);
+        expect_the_report(harness::run_ohm(build, {.environment = german}));
+    }
 }
 
 // cppcheck does not see the members used through GetParam().
@@ -148,17 +161,30 @@ TEST_P(FailsToWrite, AndSaysSo)
         EXPECT_EQ(outcome.out, *test.out);
     }
     EXPECT_EQ(outcome.err, test.err);
+    // Written in pieces, the message could be torn apart by what other
+    // programs write to the same terminal or log at the same time.
+    if (test.conditions.error_output == Output::packets) {
+        EXPECT_EQ(outcome.err_packets, std::vector<std::string>{test.err})
+            << "the message must be one write";
+    }
     EXPECT_EQ(outcome.status, test.status);
 }
 
 // The file rows fail the first write, one in the middle of the second line,
-// and only the last line; the file keeps what fitted. The fault rows refuse
-// the write of one line; standard output keeps the lines before it.
+// and only the last line; the file keeps what fitted. They ignore SIGXFSZ,
+// as a shell script or a service may, so that the write fails with EFBIG
+// rather than ending ohm. The fault rows make the close fail, or the write
+// of each line in turn; standard output keeps what went before.
 INSTANTIATE_TEST_SUITE_P(
     Conditions, FailsToWrite,
     ::testing::Values(
         FailureCase{"StdoutOnFullDevice",
                     {.output = Output::full_device},
+                    "ohm: write error: No space left on device\n",
+                    "exit 1",
+                    std::nullopt},
+        FailureCase{"StdoutOnFullDeviceAndStderrOnPacketSocket",
+                    {.output = Output::full_device, .error_output = Output::packets},
                     "ohm: write error: No space left on device\n",
                     "exit 1",
                     std::nullopt},
@@ -179,18 +205,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "exit 1",
                     std::nullopt},
         FailureCase{"FileFullFromTheStart",
-                    {.output = Output::regular_file, .file_size_limit = 0},
+                    {.output = Output::regular_file, .file_size_limit = 0, .ignore_sigxfsz = true},
                     "ohm: write error: File too large\n",
                     "exit 1",
                     ""},
         FailureCase{"FileFullInTheSecondLine",
-                    {.output = Output::regular_file, .file_size_limit = middle_of_second_line()},
+                    {.output = Output::regular_file,
+                     .file_size_limit = middle_of_second_line(),
+                     .ignore_sigxfsz = true},
                     "ohm: write error: File too large\n",
                     "exit 1",
                     report().substr(0, middle_of_second_line())},
         FailureCase{"FileFullBeforeTheEmptyLine",
                     {.output = Output::regular_file,
-                     .file_size_limit = report_before_line(last_line()).size()},
+                     .file_size_limit = report_before_line(last_line()).size(),
+                     .ignore_sigxfsz = true},
                     "ohm: write error: File too large\n",
                     "exit 1",
                     report_before_line(last_line())},
@@ -224,11 +253,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "ohm: write error: Input/output error\n",
                     "exit 1",
                     report_before_line(1)},
+        FailureCase{"WriteOfTheThirdLineFails",
+                    {.fault = failing_write(report_lines().at(2).size(), EIO)},
+                    "ohm: write error: Input/output error\n",
+                    "exit 1",
+                    report_before_line(2)},
         FailureCase{"WriteOfTheEmptyLineFails",
                     {.fault = failing_write(report_lines().at(last_line()).size(), EIO)},
                     "ohm: write error: Input/output error\n",
                     "exit 1",
-                    report_before_line(last_line())}),
+                    report_before_line(last_line())},
+        // ohm catches no signal, so no handler of its own can have cut a
+        // write short: an EINTR comes from the file system, as a FUSE server
+        // may return it, and may meet every retry. The streams do not retry
+        // it either, and ohm reports it like any other error.
+        FailureCase{"WriteInterrupted",
+                    {.fault = failing_write(report_lines().at(1).size(), EINTR)},
+                    "ohm: write error: Interrupted system call\n",
+                    "exit 1",
+                    report_before_line(1)}),
     case_name<FailureCase>);
 
 // cppcheck does not see the members used through GetParam().
@@ -251,16 +294,22 @@ TEST_P(FailsToWriteSilently, AndSaysNothing)
 }
 
 // SIGPIPE ends the program before it can say anything, as a shell pipeline
-// expects; with standard error closed nothing can be said, and the status
+// expects, and so does SIGXFSZ for a file past its size limit, as for any
+// Unix tool; with standard error closed nothing can be said, and the status
 // still tells.
 INSTANTIATE_TEST_SUITE_P(
     Conditions, FailsToWriteSilently,
     ::testing::Values(SilentFailureCase{"PipeWithoutReaderAndSigpipeDefault",
                                         {.output = Output::pipe_without_reader},
                                         "signal Broken pipe"},
-                      SilentFailureCase{"StdoutOnFullDeviceAndStderrClosed",
-                                        {.output = Output::full_device, .close_stderr = true},
-                                        "exit 1"}),
+                      SilentFailureCase{"FileFullAndSigxfszDefault",
+                                        {.output = Output::regular_file,
+                                         .file_size_limit = middle_of_second_line()},
+                                        "signal File size limit exceeded"},
+                      SilentFailureCase{
+                          "StdoutOnFullDeviceAndStderrClosed",
+                          {.output = Output::full_device, .error_output = Output::closed},
+                          "exit 1"}),
     case_name<SilentFailureCase>);
 
 // The fault filter knows a write only by its byte count, so two lines of the

@@ -234,7 +234,7 @@ struct OutputEnds {
     Handle reader;
 };
 
-OutputEnds make_stdout(Output output)
+OutputEnds make_output(Output output)
 {
     switch (output) {
     case Output::pipe: {
@@ -283,7 +283,7 @@ std::string wait_for(HANDLE process)
 Outcome run_ohm(const std::string& ohm_path, const Conditions& conditions)
 {
     InputEnds input = make_stdin(conditions.input);
-    OutputEnds output = make_stdout(conditions.output);
+    OutputEnds output = make_output(conditions.output);
     Pipe error = make_pipe(ChildEnd::write_end);
 
     STARTUPINFOA startup{};
