@@ -52,9 +52,9 @@ template <typename Case> std::string case_name(const ::testing::TestParamInfo<Ca
 // What a run that succeeds shows: the report, nothing else, status 0.
 void expect_the_report(const Outcome& outcome)
 {
-    EXPECT_EQ(outcome.out, report());
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, "exit 0");
+    EXPECT_EQ(report(), outcome.out);
+    EXPECT_EQ("", outcome.err);
+    EXPECT_EQ("exit 0", outcome.status);
 }
 
 // cppcheck does not see the members used through GetParam().
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Report, ComesOneWritePerLine)
 {
     const Outcome outcome = run_ohm({.output = Output::packets});
-    EXPECT_EQ(outcome.out_packets, report_lines());
-    EXPECT_EQ(outcome.status, "exit 0");
+    EXPECT_EQ(report_lines(), outcome.out_packets);
+    EXPECT_EQ("exit 0", outcome.status);
 }
 
 TEST(Report, KeepsDecimalPointInGermanLocale)
@@ -122,13 +122,13 @@ TEST(Report, KeepsDecimalPointInGermanLocale)
     const Outcome compiled = harness::run(
         {localedef},
         {.arguments = {"-i", "de_DE", "-f", "UTF-8", locales.path() + "/de_DE.UTF-8"}});
-    ASSERT_EQ(compiled.status, "exit 0") << compiled.err;
+    ASSERT_EQ("exit 0", compiled.status) << compiled.err;
     const std::vector<std::string> german{"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8",
                                           "LOCPATH=" + locales.path()};
     // Without a German locale to load, the environment would fall back to
     // the C locale and the check below would prove nothing.
-    ASSERT_EQ(harness::run({locale}, {.arguments = {"decimal_point"}, .environment = german}).out,
-              ",\n");
+    ASSERT_EQ(",\n",
+              harness::run({locale}, {.arguments = {"decimal_point"}, .environment = german}).out);
 
     for (const std::string& build : harness::ohm_builds()) {
         SCOPED_TRACE("ohm built as " + build);
@@ -158,16 +158,16 @@ TEST_P(FailsToWrite, AndSaysSo)
     }
     const Outcome outcome = run_ohm(test.conditions);
     if (test.out) {
-        EXPECT_EQ(outcome.out, *test.out);
+        EXPECT_EQ(*test.out, outcome.out);
     }
-    EXPECT_EQ(outcome.err, test.err);
+    EXPECT_EQ(test.err, outcome.err);
     // Written in pieces, the message could be torn apart by what other
     // programs write to the same terminal or log at the same time.
     if (test.conditions.error_output == Output::packets) {
-        EXPECT_EQ(outcome.err_packets, std::vector<std::string>{test.err})
+        EXPECT_EQ(std::vector<std::string>{test.err}, outcome.err_packets)
             << "the message must be one write";
     }
-    EXPECT_EQ(outcome.status, test.status);
+    EXPECT_EQ(test.status, outcome.status);
 }
 
 // The file rows fail the first write, one in the middle of the second line,
@@ -289,8 +289,8 @@ TEST_P(FailsToWriteSilently, AndSaysNothing)
 {
     const SilentFailureCase& test = GetParam();
     const Outcome outcome = run_ohm(test.conditions);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, test.status);
+    EXPECT_EQ("", outcome.err);
+    EXPECT_EQ(test.status, outcome.status);
 }
 
 // SIGPIPE ends the program before it can say anything, as a shell pipeline
@@ -321,7 +321,7 @@ TEST(ReportLines, DifferInLength)
     std::ranges::transform(report_lines(), std::back_inserter(lengths),
                            [](const std::string& line) { return line.size(); });
     const std::set<std::size_t> distinct(lengths.begin(), lengths.end());
-    EXPECT_EQ(distinct.size(), lengths.size())
+    EXPECT_EQ(lengths.size(), distinct.size())
         << "line lengths: " << ::testing::PrintToString(lengths);
 }
 
