@@ -12,8 +12,8 @@
 #
 # Built here, GoogleTest takes the toolchain and the builder's flags, as the
 # tests must, but stays out of the project's way: only what the tests link is
-# built, it installs nothing, its headers are system headers to the tests,
-# and its own warnings are not the project's, so they are not made errors.
+# built, it installs nothing, its headers are system headers to the tests, and
+# it is built without the project's warnings, nor are its own made errors.
 
 set(OHM_GOOGLETEST_SOURCE_DIR "" CACHE PATH
     "A GoogleTest source tree to build the tests with, instead of an installed GoogleTest")
@@ -31,8 +31,9 @@ if(ohm_googletest_source)
         message(FATAL_ERROR "ohm: ${ohm_googletest_source} is not a GoogleTest source tree "
             "(it has no googletest/CMakeLists.txt)")
     endif()
-    # GoogleTest's options, as normal variables: its CMakeLists honour them
-    # (policy CMP0077) without a cache entry of theirs.
+    # GoogleTest's own switches for a project that embeds it: no GoogleMock,
+    # no install rules or package files. As normal variables, which its
+    # CMakeLists honour (policy CMP0077), they leave no cache entry.
     set(BUILD_GMOCK OFF)
     set(INSTALL_GTEST OFF)
     add_subdirectory("${ohm_googletest_source}" googletest EXCLUDE_FROM_ALL SYSTEM)
@@ -40,6 +41,6 @@ if(ohm_googletest_source)
     message(STATUS "ohm: the tests build GoogleTest from ${ohm_googletest_source}")
 elseif(NOT GTest_FOUND)
     message(FATAL_ERROR "ohm: the tests need GoogleTest for the target: install libgtest-dev "
-        "(libgtest-dev:ARCH in a cross build) or googletest (its sources, /usr/src/googletest), "
-        "or name a GoogleTest source tree with -DOHM_GOOGLETEST_SOURCE_DIR=PATH")
+        "(libgtest-dev:ARCH when cross compiling) or googletest, or set "
+        "OHM_GOOGLETEST_SOURCE_DIR to a GoogleTest source tree")
 endif()
