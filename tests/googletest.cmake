@@ -38,6 +38,9 @@ if(ohm_googletest_source)
     set(INSTALL_GTEST OFF)
     add_subdirectory("${ohm_googletest_source}" googletest EXCLUDE_FROM_ALL SYSTEM)
     set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+    # GCC 12 warns falsely inside gtest-all.cc (-Wrestrict); its warnings
+    # are GoogleTest's to mend, not the project's to show.
+    target_compile_options(gtest PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-w>)
     message(STATUS "ohm: the tests build GoogleTest from ${ohm_googletest_source}")
 elseif(NOT GTest_FOUND)
     message(FATAL_ERROR "ohm: the tests need GoogleTest for the target: install libgtest-dev "
