@@ -31,7 +31,7 @@ if ((${#lacking[@]} == 0)); then
 else
     expected=$(printf '%s\n' "${lacking[@]/#/"$binary: not hardened: "}")
     if ((status != 1)); then
-        fail "the hardening check ends with status $status for $binary, built without ${lacking[0]}; it must fail it (status 1), saying:"$'\n'"$expected"
+        fail "the hardening check ends with status $status for $binary, which lacks ${lacking[0]}; it must fail it (status 1), saying:"$'\n'"$expected"
     fi
     # Each line of the verdict names one thing lacking, and may say more
     # after it, such as the switch the code was compiled with.
