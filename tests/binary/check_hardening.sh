@@ -175,9 +175,12 @@ check_elf() {
         '-fstack-protector-(strong|all)' || true
     require_switch -fstack-clash-protection '-f(no-)?stack-clash-protection' \
         '-fstack-clash-protection' || true
-    if ((!fortified)); then
+    # Without the optimiser the C library's headers fortify nothing, however
+    # _FORTIFY_SOURCE is defined.
+    if ((!fortified)) &&
         require_switch "_FORTIFY_SOURCE (no fortified call such as __fprintf_chk)" \
-            '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]' || true
+            '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]'; then
+        require_switch "_FORTIFY_SOURCE, which needs the optimiser" '-O.*' '-O([1-4gsz]|fast)?' || true
     fi
     if grep -Eq 'Machine: +(Advanced Micro Devices X86-64|Intel 80386)$' <<<"$header" &&
         require_switch -fcf-protection '-f(no-)?cf-protection(=.*)?' '-fcf-protection(=full)?'; then
