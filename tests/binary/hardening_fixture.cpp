@@ -8,11 +8,14 @@
 // formatted print, which _FORTIFY_SOURCE turns into __fprintf_chk. It is
 // built, never run.
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 
-int main(int argc, char* argv[])
+int main(int argc, char** /*argv*/)
 {
-    char name[64];
-    static_cast<void>(std::snprintf(name, sizeof name, "%s", argv[0]));
-    return std::fprintf(stdout, "%s: %d arguments\n", name, argc) < 0 ? 1 : 0;
+    constexpr std::size_t digits = 16;
+    std::array<char, digits> count{};
+    static_cast<void>(std::snprintf(count.data(), count.size(), "%d", argc));
+    return std::fprintf(stdout, "%s arguments\n", count.data()) < 0 ? 1 : 0;
 }
