@@ -22,7 +22,7 @@ lacking=("$@")
 status=0
 verdict=$("$ohm_tests/binary/check_hardening.sh" "$binary" 2>&1 >/dev/null) || status=$?
 if ((status == 77)); then
-    skip "the hardening check skipped: $verdict"
+    skip "the hardening check cannot judge $binary:"$'\n'"$verdict"
 fi
 if ((${#lacking[@]} == 0)); then
     if ((status != 0)); then
