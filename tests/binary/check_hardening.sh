@@ -7,17 +7,19 @@
 #
 # ELF (Linux), with readelf: position independent, full RELRO, a
 # non-executable stack, and code built with stack protection, stack-clash
-# protection, control-flow protection on x86-64, branch protection on arm64
-# and _FORTIFY_SOURCE. The compiler's switches come from .GCC.command.line
-# (-frecord-gcc-switches), or, where LTO has dropped it, from the debug
-# information; without either the check cannot tell and skips. It also
-# says, on standard output, whether the linked program is marked for the
-# CPU to enforce the control-flow or branch protection: the linker marks
-# it only when every object in it is marked.
+# protection, control-flow protection on x86 (x86-64 and i386), branch
+# protection on arm64 and _FORTIFY_SOURCE. The compiler's switches come
+# from .GCC.command.line (-frecord-gcc-switches), or, where LTO has dropped
+# it, from the debug information; without either the check cannot tell and
+# skips. It also says, on standard output, whether the linked program is
+# marked for the CPU to enforce the control-flow or branch protection: the
+# linker marks it only when every object in it is marked.
 #
 # PE (Windows), with objdump ($OBJDUMP, for instance MinGW's): ASLR with
-# high entropy, DEP, the stack protector's runtime linked in, and no MinGW
-# runtime DLL needed beside it.
+# high entropy, DEP, the stack protector's runtime linked in, control-flow
+# protection on x86-64, and no MinGW runtime DLL needed beside it. MinGW
+# records no compiler switches, and its headers fortify no call that ohm
+# makes, so _FORTIFY_SOURCE leaves no trace there to check.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -173,11 +175,14 @@ check_elf() {
         '-fstack-protector-(strong|all)' || true
     require_switch -fstack-clash-protection '-f(no-)?stack-clash-protection' \
         '-fstack-clash-protection' || true
-    if ((!fortified)); then
+    # Without the optimiser the C library's headers fortify nothing, however
+    # _FORTIFY_SOURCE is defined.
+    if ((!fortified)) &&
         require_switch "_FORTIFY_SOURCE (no fortified call such as __fprintf_chk)" \
-            '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]' || true
+            '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]'; then
+        require_switch "_FORTIFY_SOURCE, which needs the optimiser" '-O.*' '-O([1-4gsz]|fast)?' || true
     fi
-    if grep -Eq 'Machine: +Advanced Micro Devices X86-64' <<<"$header" &&
+    if grep -Eq 'Machine: +(Advanced Micro Devices X86-64|Intel 80386)$' <<<"$header" &&
         require_switch -fcf-protection '-f(no-)?cf-protection(=.*)?' '-fcf-protection(=full)?'; then
         report_marking -fcf-protection IBT SHSTK
     fi
@@ -196,13 +201,21 @@ check_pe() {
     [[ $objdump == *mingw32* ]] && package=binutils-mingw-w64-x86-64
     require_tools "$objdump:$package"
     local headers symbols
-    headers=$("$objdump" --private-headers "$binary")
+    headers=$("$objdump" --file-headers --private-headers "$binary")
     symbols=$("$objdump" --syms "$binary")
 
     require "ASLR (DYNAMIC_BASE)" '^[[:space:]]+DYNAMIC_BASE$' "$headers"
     require "high-entropy ASLR (HIGH_ENTROPY_VA)" '^[[:space:]]+HIGH_ENTROPY_VA$' "$headers"
     require "DEP (NX_COMPAT)" '^[[:space:]]+NX_COMPAT$' "$headers"
     require "stack protector runtime" ' __stack_chk_fail$' "$symbols"
+    # Without recorded switches the code itself shows control-flow
+    # protection: with it, every function that may be called indirectly
+    # starts with endbr64, and the C runtime calls main.
+    if grep -q '^architecture: i386:x86-64,' <<<"$headers"; then
+        require "-fcf-protection (main does not start with endbr64)" '[[:space:]]endbr64$' \
+            "$("$objdump" --disassemble=main "$binary" | grep -Em 1 '^ +[0-9a-f]+:' || true)"
+    fi
+
     # MinGW's own runtime DLLs (libstdc++-6, libgcc_s_seh-1, libssp-0,
     # libwinpthread-1) do not come with Windows; everything else imported does.
     local dlls
