@@ -2,7 +2,9 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Installed like a system tool: the program, its man page (compressed, as
-# Debian expects) where man pages live, the README and the licence.
+# Debian expects) where man pages live, the README and the licence. What
+# an install puts outside a staging folder, the uninstall script in the
+# build folder removes again.
 
 include(GNUInstallDirs)
 install(TARGETS ohm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -20,18 +22,33 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The Debian package states the licence in its copyright file instead.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
+# The Debian package with the toolchain's strip and objcopy, for messages
+# that name it.
+set(ohm_binutils_package binutils)
+if(CMAKE_CROSSCOMPILING AND MINGW)
+    set(ohm_binutils_package binutils-mingw-w64)
+elseif(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    string(REPLACE "_" "-" ohm_binutils_package "binutils-${CMAKE_LIBRARY_ARCHITECTURE}")
+endif()
+
 # Stripping (cmake --install --strip, and CPack) also drops .comment, the
 # compiler versions that the static C and C++ libraries bring along, as
-# Debian's dh_strip does. objcopy is needed only then.
+# Debian's dh_strip does. strip and objcopy are needed only then; CMake
+# runs strip without a word if it is missing, so that is checked here too.
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(ohm_strip_tools_check "")
+    foreach(tool IN ITEMS strip objcopy)
+        string(TOUPPER "CMAKE_${tool}" variable)
+        string(APPEND ohm_strip_tools_check "
+            if(NOT EXISTS [[${${variable}}]])
+                message(FATAL_ERROR \" ohm: ${tool} not found (Debian package ${ohm_binutils_package}), which --strip needs\")
+            endif()")
+    endforeach()
     install(CODE "
-        if(CMAKE_INSTALL_DO_STRIP)
+        if(CMAKE_INSTALL_DO_STRIP)${ohm_strip_tools_check}
             set(ohm_bindir [[${CMAKE_INSTALL_BINDIR}]])
             if(NOT IS_ABSOLUTE \"\${ohm_bindir}\")
                 set(ohm_bindir \"\${CMAKE_INSTALL_PREFIX}/\${ohm_bindir}\")
-            endif()
-            if(NOT EXISTS [[${CMAKE_OBJCOPY}]])
-                message(FATAL_ERROR \"ohm: objcopy not found (Debian package binutils), which --strip needs\")
             endif()
             execute_process(COMMAND [[${CMAKE_OBJCOPY}]] --remove-section .comment
                 \"\$ENV{DESTDIR}\${ohm_bindir}/$<TARGET_FILE_NAME:ohm>\"
@@ -39,14 +56,77 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
         endif()")
 endif()
 
-# CMake writes its install manifest into the build folder last. After an
-# install as root (sudo cmake --install) the manifest there belongs to
-# root, and every later install from that folder as its owner would fail
-# to rewrite it; removing it first needs only the folder, which is theirs.
-install(CODE "
-    set(ohm_manifest install_manifest.txt)
-    if(CMAKE_INSTALL_COMPONENT)
-        set(ohm_manifest install_manifest_\${CMAKE_INSTALL_COMPONENT}.txt)
+# CMake's install manifest cannot tell what to uninstall: every install
+# from the build folder rewrites it, a staging install (DESTDIR, as for a
+# package) too, with the staged files' paths less DESTDIR, which are where
+# an installed package keeps its own. So every install outside a staging
+# folder adds what it installed to installed_files.txt, and uninstall.cmake
+# removes that. CPack's installs into its work folder add nothing. Added
+# after every other install rule of the project.
+set(ohm_installed_files "${CMAKE_CURRENT_BINARY_DIR}/installed_files.txt")
+function(ohm_install_record)
+    install(CODE "
+        get_property(ohm_role GLOBAL PROPERTY CMAKE_ROLE)
+        if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND NOT ohm_role STREQUAL \"CPACK\")
+            set(ohm_installed [[]])
+            if(EXISTS [[${ohm_installed_files}]])
+                file(STRINGS [[${ohm_installed_files}]] ohm_installed)
+            endif()
+            # ohm's own documentation folder, removed too when it is left empty.
+            set(ohm_docdir [[${CMAKE_INSTALL_DOCDIR}]])
+            if(NOT IS_ABSOLUTE \"\${ohm_docdir}\")
+                set(ohm_docdir \"\${CMAKE_INSTALL_PREFIX}/\${ohm_docdir}\")
+            endif()
+            list(APPEND ohm_installed \${CMAKE_INSTALL_MANIFEST_FILES} \"\${ohm_docdir}/\")
+            list(REMOVE_DUPLICATES ohm_installed)
+            list(JOIN ohm_installed \"\\n\" ohm_installed)
+            # Rewritten, not changed in place: after sudo it belongs to root.
+            file(REMOVE [[${ohm_installed_files}]])
+            file(WRITE [[${ohm_installed_files}]] \"\${ohm_installed}\\n\")
+        endif()
+        # CMake writes its install manifest into the build folder last.
+        # After an install as root (sudo cmake --install) the manifest
+        # there belongs to root, and every later install from that folder
+        # as its owner would fail to rewrite it; removing it first needs
+        # only the folder, which is theirs.
+        set(ohm_manifest install_manifest.txt)
+        if(CMAKE_INSTALL_COMPONENT)
+            set(ohm_manifest install_manifest_\${CMAKE_INSTALL_COMPONENT}.txt)
+        endif()
+        file(REMOVE \"${CMAKE_CURRENT_BINARY_DIR}/\${ohm_manifest}\")"
+        ALL_COMPONENTS)
+endfunction()
+cmake_language(DEFER CALL ohm_install_record)
+
+file(CONFIGURE OUTPUT uninstall.cmake @ONLY CONTENT [[
+# Removes what was installed from @CMAKE_CURRENT_BINARY_DIR@ outside a
+# staging folder, as installed_files.txt lists it, and ohm's documentation
+# folder if that is left empty. Made by cmake/install.cmake.
+#     sudo cmake -P @CMAKE_CURRENT_BINARY_DIR@/uninstall.cmake
+set(installed_files "@ohm_installed_files@")
+if(NOT EXISTS "${installed_files}")
+    message(STATUS "ohm: nothing to uninstall: nothing has been installed from "
+        "@CMAKE_CURRENT_BINARY_DIR@ but into a staging folder")
+    return()
+endif()
+file(STRINGS "${installed_files}" paths)
+set(folders "")
+foreach(path IN LISTS paths)
+    if(path MATCHES "/$")
+        list(APPEND folders "${path}")
+    elseif(EXISTS "${path}" OR IS_SYMLINK "${path}")
+        message(STATUS "Removing: ${path}")
+        file(REMOVE "${path}")
+    else()
+        message(STATUS "Already gone: ${path}")
     endif()
-    file(REMOVE \"${CMAKE_CURRENT_BINARY_DIR}/\${ohm_manifest}\")"
-    ALL_COMPONENTS)
+endforeach()
+foreach(folder IN LISTS folders)
+    file(GLOB left "${folder}*")
+    if(IS_DIRECTORY "${folder}" AND NOT left)
+        message(STATUS "Removing: ${folder}")
+        file(REMOVE_RECURSE "${folder}")
+    endif()
+endforeach()
+file(REMOVE "${installed_files}")
+]])

@@ -1,0 +1,194 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+#
+# Read by CPack before it makes each package (CPACK_PROJECT_CONFIG_FILE):
+# what the packages are made with, settled before anything is written. It
+# finds every tool the package step runs, makes sure git can read the
+# checkout, and chooses the time every member carries, the Debian
+# architecture and the names of the package files. A missing tool or a
+# refusal is named in one line, and a step that fails, here or later,
+# leaves no package file behind (ohm_cannot_package).
+
+# The package folder (cpack -B, build/package in the preset) receives the
+# packages and nothing else; CPack's work folder, _CPack_Packages, goes
+# into the build folder instead. CPack copies each package from its work
+# folder to CPACK_OUTPUT_FILE_PREFIX, which it otherwise takes from
+# CPACK_PACKAGE_DIRECTORY.
+set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}")
+set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
+
+# The package files this step writes, by their full paths.
+set(CPACK_OHM_SOURCE_TARBALL "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}")
+if(CPACK_GENERATOR STREQUAL "External")
+    set(CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
+else()
+    set(CPACK_OHM_PACKAGE_FILES "")
+endif()
+
+# Ends the package step with REASON in one line (the leading space keeps
+# CMake from breaking it), after removing every package file the step
+# writes, whether from this run or an earlier one, and the package CPack
+# has made but not yet copied: the next command of the README would
+# install whatever is left.
+function(ohm_cannot_package reason)
+    file(REMOVE ${CPACK_OHM_PACKAGE_FILES} ${CPACK_PACKAGE_FILES})
+    message(FATAL_ERROR " ohm: cannot package: ${reason}")
+endfunction()
+
+# Runs COMMAND...; if it fails, ends the package step, naming WHAT and what
+# the command said on standard error.
+function(ohm_package_run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors
+        ERROR_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0)
+        string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
+        ohm_cannot_package("${what} failed (${status}): ${errors}")
+    endif()
+endfunction()
+
+# Linux packages are repacked after CPack has made them, and the source
+# tarball is made with git; elsewhere CPack's packages are taken as they
+# are, and nothing more is needed.
+set(ohm_repacked OFF)
+if(CPACK_POST_BUILD_SCRIPTS AND NOT CPACK_GENERATOR STREQUAL "External")
+    set(ohm_repacked ON)
+endif()
+if(NOT ohm_repacked AND NOT CPACK_GENERATOR STREQUAL "External")
+    return()
+endif()
+
+# Tools are looked for on the PATH only, as a shell finds them, and CPack's
+# own look-ups go the same way: dpkg-deb, for one, runs tar from the PATH.
+set(CMAKE_FIND_USE_CMAKE_SYSTEM_PATH OFF)
+set(missing "")
+# Sets VARIABLE to the full path of TOOL, or notes it, with the Debian
+# package that has it, as missing.
+macro(ohm_need_tool variable tool package)
+    find_program(${variable} ${tool})
+    if(NOT ${variable})
+        list(APPEND missing "${tool} (Debian package ${package})")
+    endif()
+endmacro()
+
+set(CPACK_OHM_GIT_CHECKOUT OFF)
+if(EXISTS "${CPACK_OHM_SOURCE_DIR}/.git")
+    set(CPACK_OHM_GIT_CHECKOUT ON)
+    ohm_need_tool(CPACK_OHM_GIT git git)
+elseif(CPACK_GENERATOR STREQUAL "External")
+    ohm_cannot_package("the source tarball is made from a git checkout, "
+        "and ${CPACK_OHM_SOURCE_DIR} is none")
+endif()
+ohm_need_tool(CPACK_OHM_GZIP gzip gzip)
+if(ohm_repacked)
+    # Installing with CPACK_STRIP_FILES runs the strip and objcopy the build
+    # folder was configured with.
+    foreach(tool IN ITEMS strip objcopy)
+        string(TOUPPER "${tool}" variable)
+        if(DEFINED CPACK_OHM_${variable} AND NOT EXISTS "${CPACK_OHM_${variable}}")
+            list(APPEND missing "${tool} (Debian package ${CPACK_OHM_BINUTILS_PACKAGE})")
+        endif()
+    endforeach()
+    ohm_need_tool(CPACK_OHM_TAR tar tar)
+    ohm_need_tool(CPACK_OHM_DPKG_DEB dpkg-deb dpkg)
+    ohm_need_tool(CPACK_OHM_CHMOD chmod coreutils)
+    ohm_need_tool(CPACK_OHM_TOUCH touch coreutils)
+    ohm_need_tool(CPACK_OHM_FIND find findutils)
+    # CPack labels the package with the build machine's architecture, which
+    # a cross-built one is not for.
+    if(CPACK_OHM_LIBRARY_ARCHITECTURE)
+        ohm_need_tool(CPACK_OHM_DPKG_ARCHITECTURE dpkg-architecture dpkg-dev)
+    else()
+        ohm_need_tool(CPACK_OHM_DPKG dpkg dpkg)
+    endif()
+    # A dynamic program's dependencies are found by CPack with file and
+    # dpkg-shlibdeps.
+    if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+        ohm_need_tool(CPACK_OHM_FILE file file)
+        ohm_need_tool(CPACK_OHM_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
+    endif()
+endif()
+if(missing)
+    list(JOIN missing ", " missing)
+    ohm_cannot_package("${missing} not found")
+endif()
+
+if(CPACK_OHM_GIT_CHECKOUT)
+    # git refuses a checkout that another user owns, unless trusted.
+    execute_process(COMMAND "${CPACK_OHM_GIT}" rev-parse --verify --quiet HEAD
+        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
+        RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+    if(errors MATCHES "dubious ownership in repository at '([^']+)'")
+        ohm_cannot_package("git refuses ${CMAKE_MATCH_1}, which another user owns: clone it "
+            "yourself, or trust it with: git config --global --add safe.directory ${CMAKE_MATCH_1}")
+    elseif(NOT status EQUAL 0)
+        string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
+        ohm_cannot_package("git finds no last commit in ${CPACK_OHM_SOURCE_DIR}${errors}")
+    endif()
+    # The source tarball holds the last commit; the other packages hold the
+    # build, which is made from the working tree.
+    execute_process(COMMAND "${CPACK_OHM_GIT}" --no-optional-locks status --porcelain
+            --untracked-files=no
+        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
+        OUTPUT_VARIABLE CPACK_OHM_UNCOMMITTED_CHANGES RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        ohm_cannot_package("git status failed (${status}) in ${CPACK_OHM_SOURCE_DIR}")
+    endif()
+endif()
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(CPACK_OHM_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+elseif(CPACK_OHM_GIT_CHECKOUT)
+    execute_process(COMMAND "${CPACK_OHM_GIT}" log -1 --format=%ct
+        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
+        OUTPUT_VARIABLE CPACK_OHM_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+elseif(EXISTS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch")
+    file(STRINGS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch" CPACK_OHM_SOURCE_DATE_EPOCH
+        REGEX "^[0-9]+$")
+endif()
+if(NOT CPACK_OHM_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    ohm_cannot_package("no time for the packages (\"${CPACK_OHM_SOURCE_DATE_EPOCH}\"): set "
+        "SOURCE_DATE_EPOCH to seconds since 1970, or package a git checkout or an unpacked "
+        "source tarball")
+endif()
+
+if(CPACK_GENERATOR STREQUAL "External")
+    return()
+endif()
+
+# The architecture goes into the name of the Debian package, which is
+# needed before it is made, so that a failure can remove it.
+if(CPACK_OHM_LIBRARY_ARCHITECTURE)
+    set(ohm_architecture_command "${CPACK_OHM_DPKG_ARCHITECTURE}"
+        --host-type ${CPACK_OHM_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH)
+else()
+    set(ohm_architecture_command "${CPACK_OHM_DPKG}" --print-architecture)
+endif()
+execute_process(COMMAND ${ohm_architecture_command} RESULT_VARIABLE status
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_VARIABLE errors ERROR_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0 OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE MATCHES "^[a-z0-9-]+$")
+    string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
+    ohm_cannot_package("${ohm_architecture_command} names no Debian architecture: ${errors}")
+endif()
+string(TOLOWER "${CPACK_PACKAGE_NAME}" ohm_debian_name)
+set(CPACK_DEBIAN_FILE_NAME
+    "${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
+set(CPACK_OHM_PACKAGE_FILES
+    "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_DEBIAN_FILE_NAME}"
+    "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.tar.gz")
+if(CPACK_OHM_GIT_CHECKOUT)
+    list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
+endif()
+
+if(CPACK_GENERATOR STREQUAL "DEB")
+    if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+        # CPack notes that a package without dependencies has none, which is
+        # right for a static program: its one status message that could
+        # show here is not shown.
+        set(CMAKE_MESSAGE_LOG_LEVEL NOTICE)
+    endif()
+    if(NOT CPACK_PACKAGE_CONTACT MATCHES "<.+@.+>")
+        message(NOTICE "ohm: the Maintainer is \"${CPACK_PACKAGE_CONTACT}\", with no address, "
+            "which lintian rejects; set OHM_PACKAGE_CONTACT to 'Name <address>'")
+    endif()
+endif()
