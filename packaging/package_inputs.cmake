@@ -17,12 +17,13 @@
 set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}")
 set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
 
-# The package files this step writes, by their full paths.
+# The package files this step writes, by their full paths; the Debian
+# package's is known once its architecture is.
 set(CPACK_OHM_SOURCE_TARBALL "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}")
-if(CPACK_GENERATOR STREQUAL "External")
-    set(CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
-else()
-    set(CPACK_OHM_PACKAGE_FILES "")
+string(TOLOWER "${CPACK_PACKAGE_NAME}" ohm_debian_name)
+set(CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
+if(NOT CPACK_GENERATOR STREQUAL "External")
+    list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.tar.gz")
 endif()
 
 # Ends the package step with REASON in one line (the leading space keeps
@@ -31,18 +32,33 @@ endif()
 # has made but not yet copied: the next command of the README would
 # install whatever is left.
 function(ohm_cannot_package reason)
-    file(REMOVE ${CPACK_OHM_PACKAGE_FILES} ${CPACK_PACKAGE_FILES})
+    set(files ${CPACK_OHM_PACKAGE_FILES} ${CPACK_PACKAGE_FILES})
+    if(NOT CPACK_GENERATOR STREQUAL "External" AND NOT CPACK_DEBIAN_FILE_NAME)
+        # Before its architecture is known, of any architecture.
+        file(GLOB debian_packages
+            "${CPACK_OUTPUT_FILE_PREFIX}/${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_*.deb")
+        list(APPEND files ${debian_packages})
+    endif()
+    if(files)
+        file(REMOVE ${files})
+    endif()
     message(FATAL_ERROR " ohm: cannot package: ${reason}")
+endfunction()
+
+# Sets VARIABLE to what a tool said, on one line.
+function(ohm_one_line variable said)
+    string(STRIP "${said}" said)
+    string(REGEX REPLACE "[\r\n]+" "; " said "${said}")
+    set(${variable} "${said}" PARENT_SCOPE)
 endfunction()
 
 # Runs COMMAND...; if it fails, ends the package step, naming WHAT and what
 # the command said on standard error.
 function(ohm_package_run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors
-        ERROR_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors)
     if(NOT status EQUAL 0)
-        string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
-        ohm_cannot_package("${what} failed (${status}): ${errors}")
+        ohm_one_line(errors "${errors}")
+        ohm_cannot_package("${what} failed (exit status ${status}): ${errors}")
     endif()
 endfunction()
 
@@ -113,16 +129,18 @@ if(missing)
 endif()
 
 if(CPACK_OHM_GIT_CHECKOUT)
-    # git refuses a checkout that another user owns, unless trusted.
-    execute_process(COMMAND "${CPACK_OHM_GIT}" rev-parse --verify --quiet HEAD
+    # git refuses a checkout that another user owns, unless trusted; its
+    # message is read untranslated.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
+            "${CPACK_OHM_GIT}" rev-parse --verify --quiet HEAD
         WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
         RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
     if(errors MATCHES "dubious ownership in repository at '([^']+)'")
         ohm_cannot_package("git refuses ${CMAKE_MATCH_1}, which another user owns: clone it "
             "yourself, or trust it with: git config --global --add safe.directory ${CMAKE_MATCH_1}")
     elseif(NOT status EQUAL 0)
-        string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
-        ohm_cannot_package("git finds no last commit in ${CPACK_OHM_SOURCE_DIR}${errors}")
+        ohm_one_line(errors "${errors}")
+        ohm_cannot_package("git finds no last commit in ${CPACK_OHM_SOURCE_DIR}: ${errors}")
     endif()
     # The source tarball holds the last commit; the other packages hold the
     # build, which is made from the working tree.
@@ -165,20 +183,16 @@ else()
 endif()
 execute_process(COMMAND ${ohm_architecture_command} RESULT_VARIABLE status
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_VARIABLE errors ERROR_STRIP_TRAILING_WHITESPACE)
+    ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE MATCHES "^[a-z0-9-]+$")
-    string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
-    ohm_cannot_package("${ohm_architecture_command} names no Debian architecture: ${errors}")
+    list(JOIN ohm_architecture_command " " ohm_architecture_command)
+    ohm_one_line(errors "${errors}")
+    ohm_cannot_package("${ohm_architecture_command} names no Debian architecture "
+        "(exit status ${status}): ${errors}")
 endif()
-string(TOLOWER "${CPACK_PACKAGE_NAME}" ohm_debian_name)
 set(CPACK_DEBIAN_FILE_NAME
     "${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
-set(CPACK_OHM_PACKAGE_FILES
-    "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_DEBIAN_FILE_NAME}"
-    "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.tar.gz")
-if(CPACK_OHM_GIT_CHECKOUT)
-    list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
-endif()
+list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_DEBIAN_FILE_NAME}")
 
 if(CPACK_GENERATOR STREQUAL "DEB")
     if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)

@@ -24,9 +24,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(package MATCHES "[.]deb$")
         # Unpacked, with its control files, fixed up, and built again by
         # dpkg-deb, which sorts the members, makes root their owner and
-        # gives the ar members mode 0644 and the time SOURCE_DATE_EPOCH.
-        # It refuses a control folder with the setgid bit.
-        set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_SOURCE_DATE_EPOCH}")
+        # gives the ar members mode 0644 and the time SOURCE_DATE_EPOCH. It
+        # refuses a control folder with the setgid bit, which chmod, unless
+        # told, leaves on folders.
         ohm_package_run("dpkg-deb --raw-extract ${name}"
             "${CPACK_OHM_DPKG_DEB}" --raw-extract "${package}" "${unpacked}")
         ohm_package_run("chmod in ${name}"
@@ -35,22 +35,23 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             "${CPACK_OHM_FIND}" "${unpacked}" -exec "${CPACK_OHM_TOUCH}" --no-dereference
             --date=@${CPACK_OHM_SOURCE_DATE_EPOCH} {} +)
         ohm_package_run("dpkg-deb --build ${name}"
+            "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${CPACK_OHM_SOURCE_DATE_EPOCH}
             "${CPACK_OHM_DPKG_DEB}" --root-owner-group -Zgzip --build "${unpacked}" "${package}"
             OUTPUT_QUIET)
     elseif(package MATCHES "[.]tar[.]gz$")
-        # Packed again by GNU tar, straight from the tree CPack has packed;
-        # its --mode clears the setgid bit as well.
+        # Packed again by GNU tar, straight from the tree CPack has packed.
         execute_process(
             COMMAND "${CPACK_OHM_TAR}" --create --file=- --directory=${CPACK_TOPLEVEL_DIRECTORY}
                 --sort=name --owner=0 --group=0 --numeric-owner
-                --mtime=@${CPACK_OHM_SOURCE_DATE_EPOCH} --mode=u=rwX,go=rX
+                --mtime=@${CPACK_OHM_SOURCE_DATE_EPOCH} --mode=u=rwX,go=rX,a-st
                 ${CPACK_PACKAGE_FILE_NAME}
             COMMAND "${CPACK_OHM_GZIP}" -9 --no-name
             OUTPUT_FILE "${package}"
             RESULTS_VARIABLE statuses ERROR_VARIABLE errors)
         if(NOT statuses STREQUAL "0;0")
-            string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
-            ohm_cannot_package("tar | gzip of ${name} failed (${statuses}): ${errors}")
+            string(REPLACE ";" " | " statuses "${statuses}")
+            ohm_one_line(errors "${errors}")
+            ohm_cannot_package("tar | gzip of ${name} failed (exit statuses ${statuses}): ${errors}")
         endif()
     else()
         ohm_cannot_package("no way to repack ${name}")

@@ -37,7 +37,9 @@ execute_process(
     OUTPUT_FILE "${ohm_source_tarball}"
     RESULTS_VARIABLE statuses ERROR_VARIABLE errors)
 if(NOT statuses STREQUAL "0;0")
-    string(REGEX REPLACE "[\r\n]+" "; " errors "${errors}")
-    ohm_cannot_package("git archive | gzip of the source tarball failed (${statuses}): ${errors}")
+    string(REPLACE ";" " | " statuses "${statuses}")
+    ohm_one_line(errors "${errors}")
+    ohm_cannot_package("git archive | gzip of the source tarball failed "
+        "(exit statuses ${statuses}): ${errors}")
 endif()
 set(CPACK_EXTERNAL_BUILT_PACKAGES "${ohm_source_tarball}")
