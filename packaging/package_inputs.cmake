@@ -26,12 +26,13 @@ if(NOT CPACK_GENERATOR STREQUAL "External")
     list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.tar.gz")
 endif()
 
-# Ends the package step with REASON in one line (the leading space keeps
-# CMake from breaking it), after removing every package file the step
+# Ends the package step with REASON, given in one or more pieces, in one
+# line (the leading space keeps CMake from breaking it), after removing every package file the step
 # writes, whether from this run or an earlier one, and the package CPack
 # has made but not yet copied: the next command of the README would
 # install whatever is left.
-function(ohm_cannot_package reason)
+function(ohm_cannot_package)
+    string(CONCAT reason ${ARGV})
     set(files ${CPACK_OHM_PACKAGE_FILES} ${CPACK_PACKAGE_FILES})
     if(NOT CPACK_GENERATOR STREQUAL "External" AND NOT CPACK_DEBIAN_FILE_NAME)
         # Before its architecture is known, of any architecture.
