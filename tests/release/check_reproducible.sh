@@ -27,7 +27,9 @@ require_git_checkout
 require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
     setpriv:util-linux unshare:util-linux hostname:hostname getent:libc-bin timeout:coreutils
 compiler=${1:-${CXX:-}}
+compiler_name="the compiler CMake chooses"
 if [[ -n $compiler ]]; then
+    compiler_name=$compiler
     command -v "$compiler" >/dev/null || skip "the compiler $compiler is not installed"
     export CXX=$compiler
 fi
@@ -69,8 +71,8 @@ as_other_user=(timeout "$build_timeout" setpriv --reuid="$other_id" --regid="$ot
 "${as_other_user[@]}" git config --global core.attributesFile "$home/attributes"
 "${as_other_user[@]}" git config --global tar.umask 0077
 "${as_other_user[@]}" git config --global tar.tar.gz.command 'gzip -1 -cn'
-"${as_other_user[@]}" bash -c 'printf "%s\n" "* text eol=crlf" "*.md export-ignore" >"$1"' \
-    bash "$home/attributes"
+printf '%s\n' '* text eol=crlf' '*.md export-ignore' |
+    "${as_other_user[@]}" tee "$home/attributes" >/dev/null
 "${as_other_user[@]}" git -c advice.detachedHead=false clone --quiet "$work/last-commit.bundle" \
     "$second"
 [[ -g $second ]] || fail "the second clone lacks the shared folder's setgid bit"
@@ -109,4 +111,4 @@ while read -r name; do
     fi
 done < <(packages "$first")
 [[ $differ -eq 0 ]] || fail "the builds differ"
-echo "check_reproducible: both builds with ${CXX:-CMake's compiler}, as two users, with two git configurations, umasks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"
+echo "check_reproducible: both builds with $compiler_name, as two users, with two git configurations, umasks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"
