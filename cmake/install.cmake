@@ -41,7 +41,7 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
         string(TOUPPER "CMAKE_${tool}" variable)
         string(APPEND ohm_strip_tools_check "
             if(NOT EXISTS [[${${variable}}]])
-                message(FATAL_ERROR \" ohm: ${tool} not found (Debian package ${ohm_binutils_package}), which --strip needs\")
+                message(FATAL_ERROR \" ohm: cannot install: ${tool} not found (Debian package ${ohm_binutils_package}), which --strip needs\")
             endif()")
     endforeach()
     install(CODE "
@@ -52,7 +52,12 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
             endif()
             execute_process(COMMAND [[${CMAKE_OBJCOPY}]] --remove-section .comment
                 \"\$ENV{DESTDIR}\${ohm_bindir}/$<TARGET_FILE_NAME:ohm>\"
-                COMMAND_ERROR_IS_FATAL ANY)
+                RESULT_VARIABLE ohm_status ERROR_VARIABLE ohm_errors)
+            if(NOT ohm_status EQUAL 0)
+                string(STRIP \"\${ohm_errors}\" ohm_errors)
+                string(REGEX REPLACE \"[\\r\\n]+\" \"; \" ohm_errors \"\${ohm_errors}\")
+                message(FATAL_ERROR \" ohm: cannot install: objcopy --remove-section .comment failed (exit status \${ohm_status}): \${ohm_errors}\")
+            endif()
         endif()")
 endif()
 

@@ -3,11 +3,12 @@
 #
 # Read by CPack before it makes each package (CPACK_PROJECT_CONFIG_FILE):
 # what the packages are made with, settled before anything is written. It
-# finds every tool the package step runs, makes sure git can read the
-# checkout, and chooses the time every member carries, the Debian
-# architecture and the names of the package files. A missing tool or a
-# refusal is named in one line, and a step that fails, here or later,
-# leaves no package file behind (ohm_cannot_package).
+# finds every tool the package step runs, chooses the Debian architecture
+# and with it the names of the package files, makes sure git can read the
+# checkout, notes whether the working tree has uncommitted changes, and
+# chooses the time every member carries. A missing tool or a refusal is
+# named in one line, and a step that fails, here or later, leaves no
+# package file behind (ohm_cannot_package).
 
 # The package folder (cpack -B, build/package in the preset) receives the
 # packages and nothing else; CPack's work folder, _CPack_Packages, goes
@@ -26,13 +27,10 @@ if(NOT CPACK_GENERATOR STREQUAL "External")
     list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.tar.gz")
 endif()
 
-# Ends the package step with REASON, given in one or more pieces, in one
-# line (the leading space keeps CMake from breaking it), after removing every package file the step
-# writes, whether from this run or an earlier one, and the package CPack
-# has made but not yet copied: the next command of the README would
-# install whatever is left.
-function(ohm_cannot_package)
-    string(CONCAT reason ${ARGV})
+# Removes every package file this step writes, from this run or an earlier
+# one, and the package CPack has made but not yet copied: the README's next
+# command would install whatever is left.
+function(ohm_remove_packages)
     set(files ${CPACK_OHM_PACKAGE_FILES} ${CPACK_PACKAGE_FILES})
     if(NOT CPACK_GENERATOR STREQUAL "External" AND NOT CPACK_DEBIAN_FILE_NAME)
         # Before its architecture is known, of any architecture.
@@ -43,6 +41,14 @@ function(ohm_cannot_package)
     if(files)
         file(REMOVE ${files})
     endif()
+endfunction()
+
+# Ends the package step, leaving no package file, with the reason, given
+# in one or more pieces, in one line: the leading space keeps CMake from
+# breaking it.
+function(ohm_cannot_package)
+    string(CONCAT reason ${ARGV})
+    ohm_remove_packages()
     message(FATAL_ERROR " ohm: cannot package: ${reason}")
 endfunction()
 
@@ -63,9 +69,10 @@ function(ohm_package_run what)
     endif()
 endfunction()
 
-# Linux packages are repacked after CPack has made them, and the source
-# tarball is made with git; elsewhere CPack's packages are taken as they
-# are, and nothing more is needed.
+# On Linux the packages are repacked after CPack has made them (CPack's
+# post-build script), and the source tarball is made with git, beside
+# them or by package_source (CPack's External generator). Elsewhere
+# CPack's packages are taken as they are, and nothing more is needed.
 set(ohm_repacked OFF)
 if(CPACK_POST_BUILD_SCRIPTS AND NOT CPACK_GENERATOR STREQUAL "External")
     set(ohm_repacked ON)
@@ -98,7 +105,7 @@ endif()
 ohm_need_tool(CPACK_OHM_GZIP gzip gzip)
 if(ohm_repacked)
     # Installing with CPACK_STRIP_FILES runs the strip and objcopy the build
-    # folder was configured with.
+    # folder was configured with (cmake/install.cmake).
     foreach(tool IN ITEMS strip objcopy)
         string(TOUPPER "${tool}" variable)
         if(DEFINED CPACK_OHM_${variable} AND NOT EXISTS "${CPACK_OHM_${variable}}")
@@ -110,8 +117,8 @@ if(ohm_repacked)
     ohm_need_tool(CPACK_OHM_CHMOD chmod coreutils)
     ohm_need_tool(CPACK_OHM_TOUCH touch coreutils)
     ohm_need_tool(CPACK_OHM_FIND find findutils)
-    # CPack labels the package with the build machine's architecture, which
-    # a cross-built one is not for.
+    # A cross-built package is for the target's architecture, not for the
+    # build machine's.
     if(CPACK_OHM_LIBRARY_ARCHITECTURE)
         ohm_need_tool(CPACK_OHM_DPKG_ARCHITECTURE dpkg-architecture dpkg-dev)
     else()
@@ -127,6 +134,33 @@ endif()
 if(missing)
     list(JOIN missing ", " missing)
     ohm_cannot_package("${missing} not found")
+endif()
+
+if(ohm_repacked)
+    # Chosen here rather than by CPack, for the name of the Debian package.
+    if(CPACK_OHM_LIBRARY_ARCHITECTURE)
+        set(architecture_command "${CPACK_OHM_DPKG_ARCHITECTURE}"
+            --host-type ${CPACK_OHM_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH)
+    else()
+        set(architecture_command "${CPACK_OHM_DPKG}" --print-architecture)
+    endif()
+    execute_process(COMMAND ${architecture_command} RESULT_VARIABLE status
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0 OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE MATCHES "^[a-z0-9-]+$")
+        list(JOIN architecture_command " " architecture_command)
+        ohm_one_line(errors "${errors}")
+        ohm_cannot_package("${architecture_command} names no Debian architecture "
+            "(exit status ${status}): ${errors}")
+    endif()
+    set(CPACK_DEBIAN_FILE_NAME
+        "${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
+    list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_DEBIAN_FILE_NAME}")
+    # The Debian package is made first: from here on, should CPack itself
+    # fail, no package of an earlier run is left either.
+    if(CPACK_GENERATOR STREQUAL "DEB")
+        ohm_remove_packages()
+    endif()
 endif()
 
 if(CPACK_OHM_GIT_CHECKOUT)
@@ -148,12 +182,15 @@ if(CPACK_OHM_GIT_CHECKOUT)
     execute_process(COMMAND "${CPACK_OHM_GIT}" --no-optional-locks status --porcelain
             --untracked-files=no
         WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
-        OUTPUT_VARIABLE CPACK_OHM_UNCOMMITTED_CHANGES RESULT_VARIABLE status)
+        OUTPUT_VARIABLE CPACK_OHM_UNCOMMITTED_CHANGES RESULT_VARIABLE status ERROR_VARIABLE errors)
     if(NOT status EQUAL 0)
-        ohm_cannot_package("git status failed (${status}) in ${CPACK_OHM_SOURCE_DIR}")
+        ohm_one_line(errors "${errors}")
+        ohm_cannot_package("git status failed (exit status ${status}): ${errors}")
     endif()
 endif()
 
+# The time every member of the packages carries: SOURCE_DATE_EPOCH if set,
+# else the last commit's, else the one an unpacked source tarball records.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(CPACK_OHM_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 elseif(CPACK_OHM_GIT_CHECKOUT)
@@ -170,36 +207,11 @@ if(NOT CPACK_OHM_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
         "source tarball")
 endif()
 
-if(CPACK_GENERATOR STREQUAL "External")
-    return()
-endif()
-
-# The architecture goes into the name of the Debian package, which is
-# needed before it is made, so that a failure can remove it.
-if(CPACK_OHM_LIBRARY_ARCHITECTURE)
-    set(ohm_architecture_command "${CPACK_OHM_DPKG_ARCHITECTURE}"
-        --host-type ${CPACK_OHM_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH)
-else()
-    set(ohm_architecture_command "${CPACK_OHM_DPKG}" --print-architecture)
-endif()
-execute_process(COMMAND ${ohm_architecture_command} RESULT_VARIABLE status
-    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_VARIABLE errors)
-if(NOT status EQUAL 0 OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE MATCHES "^[a-z0-9-]+$")
-    list(JOIN ohm_architecture_command " " ohm_architecture_command)
-    ohm_one_line(errors "${errors}")
-    ohm_cannot_package("${ohm_architecture_command} names no Debian architecture "
-        "(exit status ${status}): ${errors}")
-endif()
-set(CPACK_DEBIAN_FILE_NAME
-    "${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
-list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_DEBIAN_FILE_NAME}")
-
 if(CPACK_GENERATOR STREQUAL "DEB")
     if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
         # CPack notes that a package without dependencies has none, which is
-        # right for a static program: its one status message that could
-        # show here is not shown.
+        # right for a static program: of CPack's status messages, that is
+        # the one that could show here, and it is not shown.
         set(CMAKE_MESSAGE_LOG_LEVEL NOTICE)
     endif()
     if(NOT CPACK_PACKAGE_CONTACT MATCHES "<.+@.+>")

@@ -6,10 +6,12 @@
 # must fail: with tools missing from the PATH, with the objcopy the build
 # folder was configured with gone, with dpkg-deb refusing before any
 # package is written, with git refusing after the Debian package is
-# written, and, as root, as a second user in a group-shared checkout that
-# git does not trust. Each time the step must fail, say why in one line
-# starting with "ohm: cannot package:", and leave build/package/ without a
-# single file, though the packages of an earlier run were there. From a
+# written, with that objcopy refusing while CPack installs, and, as root,
+# as a second user in a group-shared checkout that git does not trust.
+# Each time the step must fail, say why in one line starting with "ohm:
+# cannot package:" (or "cannot install:"), and leave build/package/
+# without a single file, though the packages of an earlier run were
+# there. From a
 # working tree with an uncommitted change it must make the packages and say
 # in one line that the source tarball is the last commit's.
 set -euo pipefail
@@ -41,8 +43,8 @@ fails_cleanly() { # WHAT CAUSE [ENV=VALUE...]: the step fails, naming CAUSE, and
     if package "$@"; then
         fail "$what: the package step succeeds"
     fi
-    lines=$(grep -c '^ *ohm: cannot package: ' "$work/log" || true)
-    if [[ $lines -ne 1 ]] || ! grep -q "^ *ohm: cannot package: .*$cause" "$work/log"; then
+    lines=$(grep -c '^ *ohm: cannot [a-z]*: ' "$work/log" || true)
+    if [[ $lines -ne 1 ]] || ! grep -q "^ *ohm: cannot [a-z]*: .*$cause" "$work/log"; then
         cat "$work/log" >&2
         fail "$what: the package step does not say in one line of its own that $cause"
     fi
@@ -64,11 +66,6 @@ done
 fails_cleanly "tools missing" \
     "dpkg-deb (Debian package dpkg), touch (Debian package coreutils) not found" PATH="$work/path"
 
-objcopy=$(sed -n 's/^CMAKE_OBJCOPY:FILEPATH=//p' "$clone/build/packaging/CMakeCache.txt")
-cmake -S "$clone" -B "$clone/build/packaging" -DCMAKE_OBJCOPY="$work/gone/objcopy" >/dev/null
-fails_cleanly "the configured objcopy gone" "objcopy (Debian package binutils) not found"
-cmake -S "$clone" -B "$clone/build/packaging" -DCMAKE_OBJCOPY="$objcopy" >/dev/null
-
 # Tools that refuse one thing and do the rest.
 refusing() { # TOOL ARGUMENT: a folder where TOOL fails when given ARGUMENT
     local real
@@ -80,6 +77,18 @@ refusing() { # TOOL ARGUMENT: a folder where TOOL fails when given ARGUMENT
     chmod +x "$work/refusing-$1/$1"
     echo "$work/refusing-$1"
 }
+
+# The objcopy the build folder was configured with, gone and refusing.
+configure_objcopy() { # OBJCOPY
+    cmake -S "$clone" -B "$clone/build/packaging" -DCMAKE_OBJCOPY="$1" >/dev/null
+}
+objcopy=$(sed -n 's/^CMAKE_OBJCOPY:FILEPATH=//p' "$clone/build/packaging/CMakeCache.txt")
+configure_objcopy "$work/gone/objcopy"
+fails_cleanly "the configured objcopy gone" "objcopy (Debian package binutils) not found"
+configure_objcopy "$(refusing objcopy --remove-section)/objcopy"
+fails_cleanly "the configured objcopy refusing" \
+    "objcopy --remove-section .comment failed (exit status 2): objcopy: refused"
+configure_objcopy "$objcopy"
 fails_cleanly "dpkg-deb refusing" "dpkg-deb --build ohm_.*[.]deb failed (exit status 2): dpkg-deb: refused" \
     PATH="$(refusing dpkg-deb --build):$PATH"
 fails_cleanly "git refusing after the Debian package is written" \
@@ -113,4 +122,4 @@ if [[ $(id -u) -eq 0 ]]; then
         HOME="$work/home" setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
     second_user="as a second user"
 fi
-echo "check_package_failures: the package step fails in one line and leaves no package with tools missing, gone or refusing and $second_user; it names what a working tree with changes gives"
+echo "check_package_failures: the package step fails in one line and leaves no package with tools missing, gone or refusing, and $second_user; it names what a working tree with changes gives"
