@@ -68,8 +68,4 @@ if(NOT CPACK_OHM_GIT_CHECKOUT)
 endif()
 set(ohm_source_tarball_folder "${CPACK_OUTPUT_FILE_PREFIX}")
 include("${CPACK_OHM_SOURCE_DIR}/packaging/source_tarball.cmake")
-if(CPACK_OHM_UNCOMMITTED_CHANGES)
-    message(NOTICE "ohm: the working tree has uncommitted changes: the source tarball holds "
-        "the last commit without them, the Debian package and the archive hold the build with them")
-endif()
 message(STATUS "ohm: source tarball ${CPACK_EXTERNAL_BUILT_PACKAGES} generated.")

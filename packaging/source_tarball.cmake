@@ -43,3 +43,10 @@ if(NOT statuses STREQUAL "0;0")
         "(exit statuses ${statuses}): ${errors}")
 endif()
 set(CPACK_EXTERNAL_BUILT_PACKAGES "${ohm_source_tarball}")
+if(CPACK_OHM_UNCOMMITTED_CHANGES AND CPACK_GENERATOR STREQUAL "External")
+    message(NOTICE "ohm: the working tree has uncommitted changes: the source tarball holds "
+        "the last commit without them")
+elseif(CPACK_OHM_UNCOMMITTED_CHANGES)
+    message(NOTICE "ohm: the working tree has uncommitted changes: the source tarball holds "
+        "the last commit without them, the Debian package and the archive hold the build with them")
+endif()
