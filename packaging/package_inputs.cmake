@@ -47,7 +47,12 @@ endfunction()
 # in one or more pieces, in one line: the leading space keeps CMake from
 # breaking it.
 function(ohm_cannot_package)
-    string(CONCAT reason ${ARGV})
+    # By index, since a piece may hold a semicolon.
+    set(reason "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(piece RANGE ${last})
+        string(APPEND reason "${ARGV${piece}}")
+    endforeach()
     ohm_remove_packages()
     message(FATAL_ERROR " ohm: cannot package: ${reason}")
 endfunction()
