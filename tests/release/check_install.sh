@@ -14,14 +14,14 @@
 # folder: an install outside a staging folder (into /usr/local there), the
 # staging install, and the Debian package installed at the staging
 # install's prefix; the README's uninstall command must then remove exactly
-# the first install's files and ohm's documentation folder. The prefixes
-# are folders of the check's own.
+# the first install's files and the folders it created. The prefixes are
+# folders of the check's own.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 require_tools cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
-    tar:tar gzip:gzip cmp:diffutils diff:diffutils
+    tar:tar gzip:gzip cmp:diffutils diff:diffutils comm:coreutils
 cd "$ohm_source_dir"
 
 staging=$(mktemp -d)
@@ -109,6 +109,10 @@ uninstall_script=$(sed -n 's|^sudo cmake -P build/release/\([a-z_]*[.]cmake\)$|\
 [[ -n $uninstall_script ]] ||
     fail "README.md names no uninstall command as sudo cmake -P build/release/SCRIPT.cmake"
 local_prefix=$staging/order/local
+# An empty folder there already, as /usr/local/share/man is on Debian,
+# which the uninstall must leave.
+mkdir -p "$local_prefix/share/man"
+(cd "$staging/order" && find ./local | sort) >"$staging/there-before"
 cmake --install "$build" --prefix "$local_prefix" >/dev/null
 DESTDIR="$staging/order/staging" cmake --install "$build" --prefix "$staging/order/usr" --strip >/dev/null
 dpkg-deb --extract "$deb" "$staging/order"
@@ -116,8 +120,7 @@ snapshot() { # folders without their times, which removing a file changes
     (cd "$staging/order" && find . \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' | sort)
 }
 snapshot >"$staging/before"
-(cd "$staging/order/local" && find . ! -type d -printf "./local/%P\n"; echo ./local/share/doc/ohm) |
-    sort >"$staging/installed"
+(cd "$staging/order" && find ./local | sort) | comm -13 "$staging/there-before" - >"$staging/installed"
 cmake -P "$build/$uninstall_script" >/dev/null
 snapshot >"$staging/after"
 diff "$staging/before" "$staging/after" >"$staging/changes" || true
