@@ -4,7 +4,7 @@
 # Packages, with CPack: on Linux a Debian package and a .tar.gz of the
 # installed files, repacked reproducibly, and the source tarball beside
 # them; a .zip on Windows, a .tar.gz elsewhere. Only the package step needs
-# packaging tools; packaging/package_checks.cmake names any that is missing
+# packaging tools; packaging/package_inputs.cmake names any that is missing
 # before a package is made.
 
 set(OHM_PACKAGE_CONTACT "The ohm authors" CACHE STRING
@@ -13,6 +13,8 @@ set(OHM_PACKAGE_CONTACT "The ohm authors" CACHE STRING
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The Debian package first: CPack runs file and dpkg-shlibdeps for it,
+    # and should they fail, no other package has been written yet.
     set(CPACK_GENERATOR DEB TGZ)
 else()
     set(CPACK_GENERATOR TGZ)
@@ -40,8 +42,18 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         set(CPACK_OHM_LIBRARY_ARCHITECTURE "${CMAKE_LIBRARY_ARCHITECTURE}")
     endif()
 endif()
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_checks.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_inputs.cmake)
 set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_OHM_BINARY_DIR ${PROJECT_BINARY_DIR})
+# The strip and objcopy of the toolchain, which installing with
+# CPACK_STRIP_FILES runs (cmake/install.cmake).
+if(CMAKE_STRIP)
+    set(CPACK_OHM_STRIP "${CMAKE_STRIP}")
+endif()
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(CPACK_OHM_OBJCOPY "${CMAKE_OBJCOPY}")
+endif()
+set(CPACK_OHM_BINUTILS_PACKAGE "${ohm_binutils_package}")
 
 set(CPACK_PACKAGE_VENDOR "The ohm authors")
 set(CPACK_PACKAGE_CONTACT "${OHM_PACKAGE_CONTACT}")
@@ -50,7 +62,6 @@ ohm applies Ohm's law to a fixed voltage of 220 volts across a fixed
 resistance of 100 ohms and prints the resulting current of 2.2 amperes
 as a short German report.]])
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 if(ohm_packages_static_pie)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

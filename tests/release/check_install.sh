@@ -8,14 +8,20 @@
 # (tests/report.txt), that the install and the archive hold the program,
 # the man page, the README and the licence, that the Debian package holds
 # the program, the man page, the README, its copyright file with the
-# licence and its changelog for this version, and that the man page
-# renders without a warning.
+# licence and its changelog for this version, that build/package holds
+# those packages and nothing else, and that the man page renders without a
+# warning. It then follows the README's order of installs from one build
+# folder: an install outside a staging folder (into /usr/local there), the
+# staging install, and the Debian package installed at the staging
+# install's prefix; the README's uninstall command must then remove exactly
+# the first install's files and the folders it created. The prefixes are
+# folders of the check's own.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 require_tools cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
-    tar:tar gzip:gzip cmp:diffutils
+    tar:tar gzip:gzip cmp:diffutils diff:diffutils comm:coreutils
 cd "$ohm_source_dir"
 
 staging=$(mktemp -d)
@@ -47,6 +53,10 @@ same_file "the installed LICENSE" "$staging/destdir/usr/share/doc/ohm/LICENSE" L
 rm -rf build/package
 cmake --workflow --preset package >/dev/null
 debs=(build/package/ohm_*.deb)
+packages=$(find build/package -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+expected_packages=$(printf '%s\n' "${debs[0]##*/}" "ohm-$(dpkg-deb --field "${debs[0]}" Version)"{-Linux,}.tar.gz |
+    sort)
+[[ $packages == "$expected_packages" ]] || fail "build/package holds $(echo "$packages" | paste -sd ' ')"
 archives=(build/package/ohm-*-*.tar.gz)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} || ${#archives[@]} -ne 1 || ! -f ${archives[0]} ]]; then
     fail "expected one .deb and one binary .tar.gz in build/package"
@@ -90,4 +100,34 @@ prints_report "the ohm in the archive" "${folders[0]}/bin/ohm"
 warnings=$(groff -man -ww -z "$build/ohm.1" 2>&1) || fail "groff failed: $warnings"
 [[ -z "$warnings" ]] || fail "groff warns about the man page: $warnings"
 man -l "$staging/deb/usr/share/man/man1/ohm.1.gz" >/dev/null
-echo "check_install: installed and packaged ohm print the report and carry their documents"
+
+# The README's order, with a prefix of the check's own for /usr/local and
+# for the staging install's /usr, where the Debian package's files then
+# are: each install from the build folder rewrites install_manifest.txt,
+# the staging install with the paths of the package's files.
+uninstall_script=$(sed -n 's|^sudo cmake -P build/release/\([a-z_]*[.]cmake\)$|\1|p' README.md)
+[[ -n $uninstall_script ]] ||
+    fail "README.md names no uninstall command as sudo cmake -P build/release/SCRIPT.cmake"
+local_prefix=$staging/order/local
+# An empty folder there already, as /usr/local/share/man is on Debian,
+# which the uninstall must leave.
+mkdir -p "$local_prefix/share/man"
+(cd "$staging/order" && find ./local | sort) >"$staging/there-before"
+cmake --install "$build" --prefix "$local_prefix" >/dev/null
+DESTDIR="$staging/order/staging" cmake --install "$build" --prefix "$staging/order/usr" --strip >/dev/null
+dpkg-deb --extract "$deb" "$staging/order"
+snapshot() { # folders without their times, which removing a file changes
+    (cd "$staging/order" && find . \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' | sort)
+}
+snapshot >"$staging/before"
+(cd "$staging/order" && find ./local | sort) | comm -13 "$staging/there-before" - >"$staging/installed"
+cmake -P "$build/$uninstall_script" >/dev/null
+snapshot >"$staging/after"
+diff "$staging/before" "$staging/after" >"$staging/changes" || true
+removed=$(sed -n 's/^< \([^ ]*\) .*/\1/p' "$staging/changes" | sort)
+if [[ $removed != "$(cat "$staging/installed")" ]] || grep -q '^>' "$staging/changes"; then
+    cat "$staging/changes" >&2
+    fail "the README's uninstall command, after its staging install and the Debian package, does not remove exactly what was installed into $local_prefix"
+fi
+[[ ! -e $build/installed_files.txt ]] || fail "the uninstall leaves its list of installed files"
+echo "check_install: installed and packaged ohm print the report and carry their documents; the README's uninstall removes exactly what was installed"

@@ -1,52 +1,97 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_reproducible.sh (as root)
-# Builds the packages of the last commit twice with the README's package
-# command, from two clones at different paths and at different times: once
-# as the calling user, once as the user ohm-builder (created if missing)
-# under umask 077 in another time zone. Fails unless both builds give the
-# same files in build/package/, bit for bit, and shows how they differ.
-# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. Not
-# run as root, or from an unpacked source tarball, it skips.
+# Usage: check_reproducible.sh [COMPILER] (as root), for instance
+#     sudo bash check_reproducible.sh clang++
+# Packs the last commit twice with the README's package command, both times
+# with COMPILER (by default $CXX, else CMake's choice), and fails unless
+# both builds give the same files in build/package/, bit for bit, and shows
+# how they differ. The first build is the caller's, under umask 022, from a
+# clone at one path. The second differs in all a packager could: another
+# user (an unused uid and gid, through setpriv, so that no user is
+# created), umask 077, a clone at a longer path in a group-shared setgid
+# folder (mode 2775), its own git configuration (core.autocrlf=true, Git
+# for Windows' default, core.eol=crlf, attributes of its own, tar.umask and
+# the tar.gz compressor), another time zone and, where the kernel lets it,
+# another host name, and a later time. SOURCE_DATE_EPOCH is unset, so that
+# the time comes from the commit. The check leaves nothing behind. Not run
+# as root, or from an unpacked source tarball, it skips.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 if [[ $(id -u) -ne 0 ]]; then
-    skip "it needs root, to build as another user too: sudo bash $0"
+    skip "it needs root, to build as another user too: sudo bash $0 [COMPILER]"
 fi
 require_git_checkout
 require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
-    runuser:util-linux useradd:passwd
+    setpriv:util-linux unshare:util-linux hostname:hostname getent:libc-bin timeout:coreutils
+compiler=${1:-${CXX:-}}
+compiler_name="the compiler CMake chooses"
+if [[ -n $compiler ]]; then
+    compiler_name=$compiler
+    command -v "$compiler" >/dev/null || skip "the compiler $compiler is not installed"
+    export CXX=$compiler
+fi
 cd "$ohm_source_dir"
 
-other_user=ohm-builder
-if ! id -u "$other_user" >/dev/null 2>&1; then
-    useradd --system --user-group --no-create-home --home-dir /nonexistent "$other_user"
-fi
+# The first uid from 70000 on that is neither a user's nor a group's.
+other_id=70000
+while getent passwd "$other_id" >/dev/null || getent group "$other_id" >/dev/null; do
+    other_id=$((other_id + 1))
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 unset SOURCE_DATE_EPOCH
 package_command=(cmake --workflow --preset package)
+# A bundle of the last commit, from which either user can clone: git
+# refuses to read a repository that another user owns.
+git bundle create --quiet "$work/last-commit.bundle" HEAD
+chmod 0644 "$work/last-commit.bundle"
+build_timeout=900
 
 first=$work/first/ohm
-git clone --quiet --no-hardlinks "$PWD" "$first"
-(cd "$first" && "${package_command[@]}" >/dev/null)
+(umask 022 && git -c advice.detachedHead=false clone --quiet "$work/last-commit.bundle" "$first" &&
+    cd "$first" && timeout "$build_timeout" "${package_command[@]}" >"$work/first.log" 2>&1) ||
+    { cat "$work/first.log" >&2; fail "the first build failed"; }
 
-sleep 2
-second=$work/second/clone/at/a/longer/path/ohm
-mkdir -p "$work/second"
-(umask 077 && git clone --quiet --no-hardlinks "$PWD" "$second")
-chown -R "$other_user:" "$work/second"
-# The inner shell expands its own arguments.
-# shellcheck disable=SC2016
-runuser -u "$other_user" -- env HOME="$work/second" TZ=Pacific/Kiritimati \
-    bash -c 'umask 077 && cd "$1" && shift && "$@"' bash "$second" "${package_command[@]}" >/dev/null
+shared=$work/shared
+mkdir "$shared"
+chgrp "$other_id" "$shared"
+chmod 2775 "$shared"
+home=$shared/home
+second=$shared/clone/at/a/longer/path/ohm
+# shellcheck disable=SC2016 # the inner shell expands them
+as_other_user=(timeout "$build_timeout" setpriv --reuid="$other_id" --regid="$other_id"
+    --clear-groups env HOME="$home" TZ=Pacific/Kiritimati bash -c 'umask 077 && "$@"' bash)
+"${as_other_user[@]}" mkdir "$home"
+"${as_other_user[@]}" git config --global core.autocrlf true
+"${as_other_user[@]}" git config --global core.eol crlf
+"${as_other_user[@]}" git config --global core.attributesFile "$home/attributes"
+"${as_other_user[@]}" git config --global tar.umask 0077
+"${as_other_user[@]}" git config --global tar.tar.gz.command 'gzip -1 -cn'
+printf '%s\n' '* text eol=crlf' '*.md export-ignore' |
+    "${as_other_user[@]}" tee "$home/attributes" >/dev/null
+"${as_other_user[@]}" git -c advice.detachedHead=false clone --quiet "$work/last-commit.bundle" \
+    "$second"
+[[ -g $second ]] || fail "the second clone lacks the shared folder's setgid bit"
+[[ $(stat -c %u "$second") -eq $other_id ]] || fail "the second clone is not the other user's"
+
+host_name="the same host name (unshare --uts is not permitted here)"
+other_host=()
+if unshare --uts true 2>/dev/null; then
+    host_name="another host name"
+    # shellcheck disable=SC2016 # the inner shell expands them
+    other_host=(unshare --uts bash -c 'hostname ohm-elsewhere && "$@"' bash)
+fi
+# shellcheck disable=SC2016 # the inner shell expands them
+"${other_host[@]}" "${as_other_user[@]}" bash -c 'cd "$1" && shift && "$@"' bash "$second" \
+    "${package_command[@]}" >"$work/second.log" 2>&1 ||
+    { cat "$work/second.log" >&2; fail "the second build failed"; }
 
 packages() { # BUILD
-    find "$1/build/package" -maxdepth 1 -type f -printf '%f\n' | sort
+    find "$1/build/package" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort
 }
 if [[ $(packages "$first") != "$(packages "$second")" ]]; then
     diff <(packages "$first") <(packages "$second") >&2 || true
@@ -60,9 +105,10 @@ differ=0
 while read -r name; do
     if ! cmp --silent "$first/build/package/$name" "$second/build/package/$name"; then
         echo "check_reproducible: $name differs between the builds:" >&2
-        diffoscope "$first/build/package/$name" "$second/build/package/$name" | head -n 100 >&2 || true
+        timeout 300 diffoscope "$first/build/package/$name" "$second/build/package/$name" |
+            head -n 100 >&2 || true
         differ=1
     fi
 done < <(packages "$first")
 [[ $differ -eq 0 ]] || fail "the builds differ"
-echo "check_reproducible: both builds made the same $(packages "$first" | paste -sd ' ')"
+echo "check_reproducible: both builds with $compiler_name, as two users, with two git configurations, umasks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"

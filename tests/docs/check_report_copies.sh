@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+# Usage: check_report_copies.sh
+# tests/report.txt is the report every other check reads; the README, the
+# man page and the C floor of the benchmark each hold a copy of their own.
+# Fails, naming the file, unless the README's example and its byte count,
+# the man page's example and what bench/floor.c writes are the fixture's,
+# and unless the prose that states the voltage, the resistance or the
+# current (the README, the man page, the project's DESCRIPTION, which is
+# the packages' summary, and the packages' description) states the
+# fixture's and no other.
+set -euo pipefail
+
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
+require_tools awk:mawk sed:sed tr:coreutils wc:coreutils cmp:diffutils diff:diffutils
+cd "$ohm_source_dir"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+is_report() { # WHAT FILE
+    if ! cmp --silent "$2" "$ohm_report"; then
+        diff -u "$ohm_report" "$2" >&2 || true
+        fail "$1 is not the report in tests/report.txt"
+    fi
+}
+
+# The README's first fenced block without a language, whole.
+awk '/^```$/ { if (inside) exit; inside = 1; next } inside' README.md >"$work/README"
+is_report "the example in README.md" "$work/README"
+bytes=$(wc -c <"$ohm_report")
+grep -q "^That is $bytes bytes" README.md || fail "README.md does not say that the report is $bytes bytes"
+
+# The man page's first example, which its text says an empty line follows.
+awk '/^\.EX$/ { inside = 1; next } /^\.EE$/ && inside { exit } inside' doc/ohm.1.in >"$work/man"
+echo >>"$work/man"
+is_report "the example in doc/ohm.1.in" "$work/man"
+
+# What the C floor writes: each put() in turn, of a named line or of a
+# string literal.
+declare -A floor_lines
+while read -r name text; do
+    floor_lines[$name]=$text
+done < <(sed -n 's/^ *static const char \([a-z0-9_]*\)\[\] = "\(.*\)";$/\1 \2/p' bench/floor.c)
+while read -r argument; do
+    if [[ $argument == \"*\" ]]; then
+        text=${argument:1:-1}
+    else
+        text=${floor_lines[$argument]:-}
+        [[ -n $text ]] || fail "bench/floor.c writes $argument, which it does not define"
+    fi
+    printf '%b' "$text"
+done < <(sed -n 's/^ *put(\(.*\), [^,]*);$/\1/p' bench/floor.c) >"$work/floor"
+is_report "what bench/floor.c writes" "$work/floor"
+
+voltage=$(sed -n 's/^.* von \([^ ]*\) Volt$/\1/p' "$ohm_report")
+resistance=$(sed -n 's/^.* von \([^ ]*\) Ohm$/\1/p' "$ohm_report")
+current=$(sed -n 's/^.* Stromstaerke \([^ ]*\) Ampere!$/\1/p' "$ohm_report")
+[[ -n $voltage && -n $resistance && -n $current ]] ||
+    fail "tests/report.txt names no voltage, resistance and current in the words this check reads"
+states() { # FILE UNIT=VALUE...: FILE says VALUE UNIT, and gives UNIT no other number
+    local file=$1 unit value said
+    shift
+    for unit; do
+        value=${unit#*=}
+        unit=${unit%%=*}
+        said=$(tr -s ' \n' ' ' <"$file" | grep -o "[0-9][0-9.]* $unit\b" | sort -u | paste -sd , | sed "s/,/, /g" || true)
+        [[ $said == "$value $unit" ]] ||
+            fail "$file says ${said:-no number of $unit}, not only $value $unit as tests/report.txt does"
+    done
+}
+states README.md volts="$voltage" ohms="$resistance"
+states doc/ohm.1.in volts="$voltage" ohms="$resistance"
+states CMakeLists.txt volts="$voltage" ohms="$resistance"
+states cmake/packaging.cmake volts="$voltage" ohms="$resistance" amperes="$current"
+echo "check_report_copies: the README, the man page, bench/floor.c and the package texts show the report in tests/report.txt"
