@@ -17,8 +17,13 @@ ohm_source_dir=$(dirname "$ohm_tests")
 ohm_report=$ohm_tests/report.txt
 
 # skip REASON
+# Where CTest runs the check, the reason also goes to the file of skip
+# reasons (OHM_SKIP_REASONS), which CTest prints after its summary.
 skip() {
     echo "$ohm_check: skipped: $1" >&2
+    if [[ -n ${OHM_SKIP_REASONS:-} ]]; then
+        echo "$ohm_check: $1" >>"$OHM_SKIP_REASONS"
+    fi
     exit 77
 }
 

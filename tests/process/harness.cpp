@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -573,6 +575,46 @@ std::string text_of(Output output, const OutputEnds& ends, const std::vector<std
 {
     return output == Output::regular_file ? read_all(ends.reader.get()) : joined(streamed);
 }
+
+// CTest shows a skipped test as skipped and no more. Where it runs the
+// tests, OHM_SKIP_REASONS names a file that gathers every skipped test's
+// reason, one a line, which CTest prints after its summary.
+class SkipReasons : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        const char* const path = std::getenv("OHM_SKIP_REASONS");
+        if (path == nullptr) {
+            return;
+        }
+        std::ostringstream reasons;
+        const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+        for (int suite = 0; suite < tests.total_test_suite_count(); ++suite) {
+            const ::testing::TestSuite& test_suite = *tests.GetTestSuite(suite);
+            for (int test = 0; test < test_suite.total_test_count(); ++test) {
+                const ::testing::TestInfo& info = *test_suite.GetTestInfo(test);
+                const ::testing::TestResult& result = *info.result();
+                for (int part = 0; part < result.total_part_count(); ++part) {
+                    const ::testing::TestPartResult& outcome = result.GetTestPartResult(part);
+                    if (outcome.skipped()) {
+                        reasons << test_suite.name() << '.' << info.name() << ": "
+                                << outcome.message() << '\n';
+                    }
+                }
+            }
+        }
+        if (!reasons.view().empty()) {
+            std::ofstream(path, std::ios::app) << reasons.view();
+        }
+    }
+};
+
+// GoogleTest owns the environments it is given, and registering one while
+// the program starts is its documented way for a test without a main().
+// NOLINTBEGIN(cert-err58-cpp,cppcoreguidelines-owning-memory)
+const ::testing::Environment* const skip_reasons =
+    ::testing::AddGlobalTestEnvironment(new SkipReasons);
+// NOLINTEND(cert-err58-cpp,cppcoreguidelines-owning-memory)
 
 } // namespace
 
