@@ -8,6 +8,10 @@
 # skipped). It finds out what it lacks before it does anything, so that
 # nothing fails less clearly halfway through.
 
+# The checks read what readelf, strace, git and the like print, in
+# English, whatever language the tester's desktop speaks.
+export LC_ALL=C
+
 ohm_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The name each message starts with: the check script's own, without .sh.
 ohm_check=$(basename "$0" .sh)

@@ -31,8 +31,6 @@ if [[ -n ${OHM_EMULATOR:-} ]]; then
 fi
 require_tools strace:strace mktemp:coreutils
 
-# strace names errors in the tester's language; the lines below are English.
-export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,7 +40,7 @@ trap 'rm -rf "$work"' EXIT
 expected_writes=()
 longest=1
 spell_writes() {
-    local LC_ALL=C line quoted lines
+    local line quoted lines
     mapfile lines <"$report"
     for line in "${lines[@]}"; do
         quoted=${line//\\/\\\\}
