@@ -134,6 +134,9 @@ if(ohm_repacked)
     if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
         ohm_need_tool(CPACK_OHM_FILE file file)
         ohm_need_tool(CPACK_OHM_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
+        if(CPACK_OHM_LIBRARY_ARCHITECTURE)
+            ohm_need_tool(CPACK_OHM_DPKG_QUERY dpkg-query dpkg)
+        endif()
     endif()
 endif()
 if(missing)
@@ -157,6 +160,23 @@ if(ohm_repacked)
         ohm_one_line(errors "${errors}")
         ohm_cannot_package("${architecture_command} names no Debian architecture "
             "(exit status ${status}): ${errors}")
+    endif()
+    # dpkg-shlibdeps names the packages that hold a dynamic program's
+    # libraries, so a cross-built one needs the target's own installed, as
+    # multiarch packages: the cross compiler's copies belong to no package
+    # of the target.
+    if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND CPACK_OHM_LIBRARY_ARCHITECTURE)
+        set(architecture "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+        execute_process(COMMAND "${CPACK_OHM_DPKG_QUERY}" --show "--showformat=\${db:Status-Status}"
+                "libc6:${architecture}" "libstdc++6:${architecture}"
+            OUTPUT_VARIABLE installed ERROR_QUIET)
+        if(NOT installed STREQUAL "installedinstalled")
+            ohm_cannot_package("a dynamically linked ${architecture} program's dependencies are "
+                "found only in ${architecture} packages, and libc6:${architecture} and "
+                "libstdc++6:${architecture} are not both installed: dpkg --add-architecture "
+                "${architecture} && apt-get update && apt-get install libc6:${architecture} "
+                "libstdc++6:${architecture}")
+        endif()
     endif()
     set(CPACK_DEBIAN_FILE_NAME
         "${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
