@@ -84,6 +84,21 @@ int main() { return 0; }
             ohm_describe(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix}
                 "_FORTIFY_SOURCE as your flags or compiler define it" builders)
             ohm_note_configuration("${configuration}" "${builders}")
+            continue()
+        endif()
+        # Defined before the builder's flags, as the project defines it,
+        # and gone after them: their -U_FORTIFY_SOURCE wins.
+        ohm_probe(OHM_BUILDER_FLAGS_UNDEFINE_FORTIFY_SOURCE_${suffix}
+            CONFIGURATION "${configuration}" DEFINE -D_FORTIFY_SOURCE=2 SOURCE [[
+#ifdef _FORTIFY_SOURCE
+#error "_FORTIFY_SOURCE is still defined"
+#endif
+int main() { return 0; }
+]])
+        if(OHM_BUILDER_FLAGS_UNDEFINE_FORTIFY_SOURCE_${suffix})
+            ohm_describe(OHM_BUILDER_FLAGS_UNDEFINE_FORTIFY_SOURCE_${suffix}
+                "no _FORTIFY_SOURCE, as your flags undefine it" builders)
+            ohm_note_configuration("${configuration}" "${builders}")
         else()
             list(APPEND fortified_configurations "${configuration}")
         endif()

@@ -83,9 +83,11 @@ if(ohm_static_pie_configurations)
 #endif
 int main() { return 0; }
 ]])
+        string(REPLACE "LINKER:" "-Wl," spelled "${pack_relocs}")
+        ohm_note_flags(taken ${variable} "${spelled}" packed)
         if(${variable})
             target_link_options(ohm PRIVATE "$<${static_pie_linked}:${pack_relocs}>")
-            string(APPEND linked ", packed relocations (${variable})")
+            string(APPEND linked ", packed relocations, ${packed}")
             break()
         endif()
     endforeach()

@@ -59,6 +59,25 @@ foreach(configuration IN LISTS ohm_configurations)
 endforeach()
 separate_arguments(ohm_builder_flags UNIX_COMMAND "${ohm_builder_flags}")
 
+# Probe results stay in the cache from one configure to the next, and a
+# builder who gives a build folder other flags, another compiler or
+# another emulator later would have results that answer for the old ones.
+# So they are dropped whenever what they were found with changes; a
+# builder's own settings of them stay.
+string(SHA256 ohm_probe_inputs "${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};\
+${CMAKE_CROSSCOMPILING_EMULATOR};${ohm_builder_flags}")
+if(NOT ohm_probe_inputs STREQUAL "$CACHE{OHM_PROBE_INPUTS}")
+    get_cmake_property(cached CACHE_VARIABLES)
+    foreach(variable IN LISTS cached)
+        get_property(type CACHE ${variable} PROPERTY TYPE)
+        if(variable MATCHES "^OHM_(TAKES|BUILDER_FLAGS)_" AND type STREQUAL "INTERNAL")
+            unset(${variable} CACHE)
+        endif()
+    endforeach()
+    set(OHM_PROBE_INPUTS "${ohm_probe_inputs}" CACHE INTERNAL
+        "A hash of what the probes' results were found with")
+endif()
+
 # Notes a decision for the summary: KIND is defaults, taken, not_taken,
 # set_by_builder or decided_without_running.
 function(ohm_note kind what)

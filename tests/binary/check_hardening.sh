@@ -168,7 +168,7 @@ check_elf() {
         if ((missing)); then
             exit 1
         fi
-        skip "cannot tell how $binary was compiled: it has neither .GCC.command.line, which LTO drops, nor debug information naming the switches (build with -g to keep it)"
+        skip "cannot tell how $binary was compiled: it has neither .GCC.command.line (GCC's -frecord-gcc-switches, which LTO drops) nor debug information naming the switches (GCC's -g; Clang's -g with -grecord-command-line)"
     fi
 
     require_switch -fstack-protector-strong '-f(no-)?stack-protector(-[a-z]+)?' \
