@@ -20,6 +20,7 @@ foreach(flag IN LISTS ohm_builder_flags)
     if(flag MATCHES "^--?static$")
         set(ohm_builder_links "statically, as your flags say (${flag})")
     elseif(ohm_builder_links MATCHES "^statically")
+        # -static holds whatever follows it.
     elseif(flag STREQUAL "-static-pie")
         set(ohm_builder_links "as a static PIE, as your flags say (-static-pie)")
     elseif(flag MATCHES "^-no-?pie$")
