@@ -31,7 +31,8 @@ foreach(flag IN LISTS ohm_builder_flags)
 endforeach()
 
 # The configurations that are linked as a static PIE, and those that are
-# linked dynamically.
+# linked dynamically; ohm_link_static_pie tells whether any is a static
+# PIE (for the packages, and the tests' dynamic build beside it).
 set(ohm_static_pie_configurations "")
 set(ohm_dynamic_configurations ${ohm_configurations})
 set(ohm_link_static_pie OFF)

@@ -20,13 +20,6 @@ else()
     set(CPACK_GENERATOR TGZ)
 endif()
 
-# A static binary needs no shared libraries; a dynamic one gets its
-# dependencies from dpkg-shlibdeps.
-set(ohm_packages_static_pie OFF)
-if(ohm_link_static_pie AND NOT ohm_build_type STREQUAL "DEBUG")
-    set(ohm_packages_static_pie ON)
-endif()
-
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     include(packaging/debian.cmake)
     # One Debian package of the default component and "debian"; the
@@ -63,7 +56,9 @@ resistance of 100 ohms and prints the resulting current of 2.2 amperes
 as a short German report.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-if(ohm_packages_static_pie)
+# A static PIE needs no shared libraries; a dynamic program gets its
+# dependencies from dpkg-shlibdeps.
+if(ohm_link_static_pie)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -280,6 +280,7 @@ function(ohm_note_configuration configuration what)
     set_property(GLOBAL APPEND PROPERTY ohm_noted_configurations "${configuration}")
 endfunction()
 
+# Prints the decisions noted as KIND under HEADING, one a line.
 function(ohm_print_decisions kind heading)
     get_property(entries GLOBAL PROPERTY "ohm_${kind}")
     list(REMOVE_DUPLICATES entries)

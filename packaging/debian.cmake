@@ -96,7 +96,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DI
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 # lintian takes a static PIE, of type ET_DYN with a dynamic section of its
 # own, for a shared library; its overrides say otherwise.
-if(ohm_packages_static_pie)
+if(ohm_link_static_pie)
     install(FILES packaging/ohm.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ohm
         COMPONENT debian EXCLUDE_FROM_ALL)
