@@ -13,7 +13,7 @@
 # Built here, GoogleTest takes the toolchain and the builder's flags, as the
 # tests must, but stays out of the project's way: only what the tests link is
 # built, it installs nothing, its headers are system headers to the tests, and
-# it is built without the project's warnings, nor are its own made errors.
+# it is built without warnings, the project's or its own.
 
 set(OHM_GOOGLETEST_SOURCE_DIR "" CACHE PATH
     "A GoogleTest source tree to build the tests with, instead of an installed GoogleTest")
@@ -37,10 +37,13 @@ if(ohm_googletest_source)
     set(BUILD_GMOCK OFF)
     set(INSTALL_GTEST OFF)
     add_subdirectory("${ohm_googletest_source}" googletest EXCLUDE_FROM_ALL SYSTEM)
-    set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
-    # GCC 12 warns falsely inside gtest-all.cc (-Wrestrict); its warnings
-    # are GoogleTest's to mend, not the project's to show.
-    target_compile_options(gtest PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-w>)
+    # GCC 12 warns falsely inside gtest-all.cc (-Wrestrict): GoogleTest's
+    # warnings are its own to mend, neither the project's to show nor to
+    # fail on. The process tests, and with them this file, serve Linux,
+    # with GCC or Clang.
+    foreach(target IN ITEMS gtest gtest_main)
+        target_compile_options(${target} PRIVATE -w)
+    endforeach()
     message(STATUS "ohm: the tests build GoogleTest from ${ohm_googletest_source}")
 elseif(NOT GTest_FOUND)
     message(FATAL_ERROR "ohm: the tests need GoogleTest for the target: install libgtest-dev "
