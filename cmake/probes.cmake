@@ -28,11 +28,12 @@ static const char* const name = "ohm";
 int main() { return name[0] == 'o' ? 0 : 1; }
 ]])
 
-# Only natively or under the toolchain's emulator can a probe run what it
-# builds; a cross build without one decides without running.
-set(ohm_probes_can_run ON)
+# Only natively or under the toolchain's emulator can what is built run: a
+# cross build without one decides its probes without running, and runs no
+# process tests.
+set(ohm_builds_can_run ON)
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(ohm_probes_can_run OFF)
+    set(ohm_builds_can_run OFF)
 endif()
 
 # The configurations this build makes, each with flags of its own. A build
@@ -141,7 +142,7 @@ function(ohm_probe variable)
     if(builders)
         return()
     endif()
-    if(probe_RUN AND NOT ohm_probes_can_run)
+    if(probe_RUN AND NOT ohm_builds_can_run)
         ohm_note(decided_without_running ${variable})
     endif()
     if(DEFINED ${variable})
@@ -170,7 +171,7 @@ function(ohm_probe variable)
 
     if(NOT probe_RUN)
         check_cxx_source_compiles("${probe_SOURCE}" ${variable} FAIL_REGEX "${ohm_probe_fails_on}")
-    elseif(ohm_probes_can_run)
+    elseif(ohm_builds_can_run)
         check_cxx_source_compiles("${probe_SOURCE}" ${variable}_BUILDS
             FAIL_REGEX "${ohm_probe_fails_on}")
         if(${variable}_BUILDS)
