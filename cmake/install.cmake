@@ -7,10 +7,12 @@
 # folder removes again.
 
 include(GNUInstallDirs)
-# The folders the rules below install into.
+# The folders the rules below and the Debian files install into; only
+# those an install creates are recorded.
 set(ohm_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DOCDIR})
 if(NOT WIN32)
-    list(APPEND ohm_install_folders ${CMAKE_INSTALL_MANDIR}/man1)
+    list(APPEND ohm_install_folders ${CMAKE_INSTALL_MANDIR}/man1
+        ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 endif()
 
 # CMake's install manifest cannot tell what to uninstall: every install
