@@ -24,7 +24,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 debian_package "$work"
 name=$(basename "$deb")
-dpkg-deb --extract "$deb" "$work/unpacked"
 documents=$work/unpacked/usr/share/doc/ohm
 
 # LICENSE is a title, the copyright line and the terms, each after an

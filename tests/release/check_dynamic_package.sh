@@ -5,8 +5,7 @@
 # Builds the Debian package of a dynamically linked ohm, as a distribution
 # that links no static PIE would, in a folder of its own, and fails unless
 # its Depends, which dpkg-shlibdeps makes, names the C and C++ libraries
-# and lintian finds no error and no warning in it: a dynamic program in a
-# package that depends on nothing installs where it cannot run.
+# and lintian finds no error and no warning in it.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -20,16 +19,10 @@ cd "$ohm_source_dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 debian_package "$work" -DOHM_STATIC_PIE=OFF
+debian_package_is_dynamic
 name=$(basename "$deb")
-dpkg-deb --extract "$deb" "$work/unpacked"
-readelf --program-headers "$work/unpacked/usr/bin/ohm" | grep -q 'Requesting program interpreter' ||
-    fail "$name holds no dynamically linked program"
-depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libstdc++6; do
-    [[ $depends =~ (^|, )"$library"( |,|$) ]] || fail "$name does not depend on $library: Depends: $depends"
-done
 # As check_lintian.sh runs it.
 lintian --fail-on error,warning --pedantic --info "$deb" \
     2> >(grep -vx 'running with root privileges is not recommended!' >&2) ||
     fail "lintian fails $name"
-echo "check_dynamic_package: $name depends on $depends, and lintian passes it"
+echo "check_dynamic_package: $name depends on $(dpkg-deb --field "$deb" Depends), and lintian passes it"
