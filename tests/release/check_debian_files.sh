@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+# Usage: check_debian_files.sh
+# Builds the Debian package as the package preset does, in a folder of its
+# own, and reads the copyright file and the changelog in it with Debian's
+# own parsers, which lintian does not: it fails unless python3-debian reads
+# the copyright file as DEP-5, with LICENSE's holders and terms for every
+# file, and dpkg-parsechangelog reads a changelog with NEWS's releases,
+# each of the day NEWS gives it.
+set -euo pipefail
+
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
+# shellcheck source=SCRIPTDIR/debian_package.sh
+source "$(dirname "$0")/debian_package.sh"
+require_tools cmake:cmake cpack:cmake dpkg-deb:dpkg dpkg-parsechangelog:dpkg-dev \
+    python3:python3 gzip:gzip date:coreutils
+python3 -c 'import debian.copyright' 2>/dev/null ||
+    skip "python3 has no module debian.copyright (Debian package python3-debian)"
+cd "$ohm_source_dir"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+debian_package "$work"
+name=$(basename "$deb")
+documents=$work/unpacked/usr/share/doc/ohm
+
+# LICENSE is a title, the copyright line and the terms, each after an
+# empty line.
+findings=$(python3 - "$documents/copyright" LICENSE 2>&1 <<'PYTHON'
+import sys
+from debian.copyright import Copyright, NotMachineReadableError
+
+copyright_file, license_file = sys.argv[1:]
+try:
+    with open(copyright_file, encoding="utf-8") as stream:
+        parsed = Copyright(stream, strict=True)
+except (NotMachineReadableError, ValueError) as error:
+    sys.exit(f"is no DEP-5 file: {error}")
+_, copyright_line, terms = open(license_file, encoding="utf-8").read().split("\n\n", 2)
+holders = copyright_line.removeprefix("Copyright (c) ")
+files = parsed.find_files_paragraph("usr/bin/ohm")
+if files is None or files.copyright != holders or files.license.synopsis != "MIT":
+    sys.exit(f"does not give {holders} and MIT for every file")
+texts = [paragraph.license.text for paragraph in parsed.all_license_paragraphs()
+         if paragraph.license.synopsis == "MIT"]
+if texts != [terms.strip()]:
+    sys.exit("does not give LICENSE's terms, once, as the MIT licence")
+PYTHON
+) || fail "the copyright file in $name $findings"
+
+# Each release as its version and its day, newest first.
+gzip --decompress --stdout "$documents/changelog.gz" >"$work/changelog"
+news_releases=$(sed -n 's/^ohm \([^ ]*\) (\([0-9-]*\))$/\1 \2/p' NEWS)
+changelog_releases=$(dpkg-parsechangelog --file "$work/changelog" --all --format rfc822 |
+    sed -n 's/^Version: //p; s/^Date: //p' | paste -d '\t' - - |
+    while IFS=$'\t' read -r version date; do
+        echo "$version $(date --utc --date="$date" +%F)"
+    done)
+if [[ -z $news_releases || $changelog_releases != "$news_releases" ]]; then
+    diff <(echo "$news_releases") <(echo "$changelog_releases") >&2 || true
+    fail "the changelog in $name does not give NEWS's releases and days (above, NEWS < changelog)"
+fi
+echo "check_debian_files: $name has a DEP-5 copyright file with LICENSE's terms and a changelog with the releases of NEWS, each of its day"
