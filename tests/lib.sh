@@ -4,9 +4,9 @@
 #
 # Sourced by every check script. A check ends in one of three ways: it
 # passes, it fails in one line on standard error (status 1), or it lacks
-# what it needs and skips, saying why (status 77, which CTest shows as
-# skipped). It finds out what it lacks before it does anything, so that
-# nothing fails less clearly halfway through.
+# what it needs and skips, saying why in a line that CTest knows (status
+# 77). It finds out what it lacks before it does anything, so that nothing
+# fails less clearly halfway through.
 
 # The checks read what readelf, strace, git and the like print, in
 # English, whatever language the tester's desktop speaks.
@@ -20,13 +20,19 @@ ohm_source_dir=$(dirname "$ohm_tests")
 # shellcheck disable=SC2034
 ohm_report=$ohm_tests/report.txt
 
+# What a skip's line starts with, as GoogleTest's line for a skipped test
+# does: CTest knows a skip by it (SKIP_REGULAR_EXPRESSION), and not by the
+# status 77 alone, which a failure could end with too.
+ohm_skip_line='[  SKIPPED ] '
+
 # skip REASON
-# Where CTest runs the check, the reason also goes to the file of skip
-# reasons (OHM_SKIP_REASONS), which CTest prints after its summary.
+# Where CTest runs the check, the reason also goes, under the test's name
+# (OHM_TEST_NAME), to the file of skip reasons (OHM_SKIP_REASONS), which
+# CTest prints after its summary.
 skip() {
-    echo "$ohm_check: skipped: $1" >&2
+    echo "$ohm_skip_line$ohm_check: $1" >&2
     if [[ -n ${OHM_SKIP_REASONS:-} ]]; then
-        echo "$ohm_check: $1" >>"$OHM_SKIP_REASONS"
+        echo "$OHM_TEST_NAME: $1" >>"$OHM_SKIP_REASONS"
     fi
     exit 77
 }
@@ -38,18 +44,19 @@ fail() {
 }
 
 # require_tools TOOL:PACKAGE...
-# Names every TOOL that is not on the PATH, with the Debian package that has
-# it, one a line, and then skips.
+# Skips unless every TOOL is on the PATH, naming each that is not with the
+# Debian package that has it.
 require_tools() {
-    local tool missing=0
+    local tool absent=()
     for tool in "$@"; do
         if ! command -v "${tool%%:*}" >/dev/null; then
-            echo "$ohm_check: ${tool%%:*} not found (Debian package ${tool#*:})" >&2
-            missing=1
+            absent+=("${tool%%:*} (Debian package ${tool#*:})")
         fi
     done
-    if ((missing)); then
-        skip "it needs the tools named above"
+    if ((${#absent[@]} > 0)); then
+        local named
+        printf -v named '%s, ' "${absent[@]}"
+        skip "it needs ${named%, }"
     fi
 }
 

@@ -19,10 +19,13 @@ binary=$1
 shift
 lacking=("$@")
 
+# A skip is the hardening check's skip line with status 77, as it would
+# be for CTest; its reason goes to the file of reasons once, from here.
 status=0
-verdict=$("$ohm_tests/binary/check_hardening.sh" "$binary" 2>&1 >/dev/null) || status=$?
-if ((status == 77)); then
-    skip "the hardening check cannot judge $binary:"$'\n'"$verdict"
+verdict=$(OHM_SKIP_REASONS='' "$ohm_tests/binary/check_hardening.sh" "$binary" 2>&1 >/dev/null) ||
+    status=$?
+if ((status == 77)) && [[ $verdict == *"$ohm_skip_line"* ]]; then
+    skip "the hardening check cannot judge $binary: ${verdict##*"$ohm_skip_line"}"
 fi
 if ((${#lacking[@]} == 0)); then
     if ((status != 0)); then

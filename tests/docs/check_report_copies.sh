@@ -4,26 +4,37 @@
 # Usage: check_report_copies.sh
 # tests/report.txt is the report every other check reads; the README, the
 # man page and the C floor of the benchmark each hold a copy of their own.
-# Fails, naming the file, unless the README's example and its byte count,
-# the man page's example and what bench/floor.c writes are the fixture's,
-# and unless the prose that states the voltage, the resistance or the
-# current (the README, the man page, the project's DESCRIPTION, which is
-# the packages' summary, and the packages' description) states the
-# fixture's and no other.
+# Fails, naming every stale copy in one run, unless the README's example
+# and its byte count, the man page's example and what bench/floor.c writes
+# are the fixture's; unless the prose that states the voltage, the
+# resistance or the current (the README, the man page, the project's
+# DESCRIPTION, which is the packages' summary, and the packages'
+# description) states the fixture's and no other; unless every package
+# file the README names carries the project's version; and unless the man
+# page is dated as NEWS dates that version.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
-require_tools awk:mawk sed:sed tr:coreutils wc:coreutils cmp:diffutils diff:diffutils
+require_tools awk:mawk sed:sed grep:grep tr:coreutils wc:coreutils sort:coreutils \
+    paste:coreutils cmp:diffutils diff:diffutils
 cd "$ohm_source_dir"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Each stale copy is named as it is found, and the check goes on to the
+# next, so that one run names them all.
+stale_copies=0
+stale() { # MESSAGE
+    echo "$ohm_check: $1" >&2
+    stale_copies=$((stale_copies + 1))
+}
+
 is_report() { # WHAT FILE
     if ! cmp --silent "$2" "$ohm_report"; then
         diff -u "$ohm_report" "$2" >&2 || true
-        fail "$1 is not the report in tests/report.txt"
+        stale "$1 is not the report in tests/report.txt"
     fi
 }
 
@@ -31,7 +42,7 @@ is_report() { # WHAT FILE
 awk '/^```$/ { if (inside) exit; inside = 1; next } inside' README.md >"$work/README"
 is_report "the example in README.md" "$work/README"
 bytes=$(wc -c <"$ohm_report")
-grep -q "^That is $bytes bytes" README.md || fail "README.md does not say that the report is $bytes bytes"
+grep -q "^That is $bytes bytes" README.md || stale "README.md does not say that the report is $bytes bytes"
 
 # The man page's first example, which its text says an empty line follows.
 awk '/^\.EX$/ { inside = 1; next } /^\.EE$/ && inside { exit } inside' doc/ohm.1.in >"$work/man"
@@ -68,11 +79,34 @@ states() { # FILE UNIT=VALUE...: FILE says VALUE UNIT, and gives UNIT no other n
         unit=${unit%%=*}
         said=$(tr -s ' \n' ' ' <"$file" | grep -o "[0-9][0-9.]* $unit\b" | sort -u | paste -sd , | sed "s/,/, /g" || true)
         [[ $said == "$value $unit" ]] ||
-            fail "$file says ${said:-no number of $unit}, not only $value $unit as tests/report.txt does"
+            stale "$file says ${said:-no number of $unit}, not only $value $unit as tests/report.txt does"
     done
 }
 states README.md volts="$voltage" ohms="$resistance"
 states doc/ohm.1.in volts="$voltage" ohms="$resistance"
 states CMakeLists.txt volts="$voltage" ohms="$resistance"
 states cmake/packaging.cmake volts="$voltage" ohms="$resistance" amperes="$current"
-echo "check_report_copies: the README, the man page, bench/floor.c and the package texts show the report in tests/report.txt"
+
+# The packages' file names in the README, as CPack names them from the
+# project's version: ohm_VERSION_ARCHITECTURE.deb, ohm-VERSION-SYSTEM.tar.gz,
+# ohm-VERSION.tar.gz and the like.
+version=$(sed -n '/^project(ohm$/,/)/s/^ *VERSION \([^ ]*\)$/\1/p' CMakeLists.txt)
+[[ -n $version ]] || fail "CMakeLists.txt gives the project no VERSION in the words this check reads"
+mapfile -t packages < <(grep -Eo 'ohm[-_][0-9][-_.A-Za-z0-9]*[.](deb|rpm|zip|tar[.]gz)' README.md | sort -u)
+((${#packages[@]} > 0)) || stale "README.md names no package file, such as ohm_${version}_amd64.deb"
+for package in "${packages[@]}"; do
+    [[ $package =~ ^ohm[-_]"$version"([-_]|[.][a-z]) ]] ||
+        stale "README.md names $package, not a package of ohm $version"
+done
+
+# The man page documents the release that NEWS dates.
+released=$(sed -n "s/^ohm ${version//./[.]} (\(.*\))$/\1/p" NEWS)
+[[ -n $released ]] || fail "NEWS has no line \"ohm $version (YYYY-MM-DD)\" for this version"
+dated=$(sed -n 's/^[.]TH OHM 1 \([^ ]*\) .*$/\1/p' doc/ohm.1.in)
+[[ $dated == "$released" ]] ||
+    stale "doc/ohm.1.in is dated ${dated:-nowhere in its .TH line}, not $released, when NEWS says ohm $version came out"
+
+if ((stale_copies > 0)); then
+    fail "the copies named above are stale"
+fi
+echo "check_report_copies: the README, the man page, bench/floor.c and the package texts show the report in tests/report.txt, the README's packages are ohm $version's and the man page is dated as its release"
