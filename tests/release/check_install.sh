@@ -148,7 +148,7 @@ uninstall_cases=(
     "a newline in the prefix|a"$'\n'"b/usr|-|install_refused|-|0|nothing to uninstall|"
     "an installed folder replaced by a symlink|usr|-|install_once|folder_to_symlink|0|usr/bin is a symbolic link|elsewhere/bin/ohm usr/bin"
     "a file changed since the install|usr|-|install_once|change_readme|0|README.md: it has changed since the install|usr/share/doc/ohm/README.md"
-    "a Debian package installed over it|usr|-|install_once|install_package|0|README.md: the installed Debian package ohm owns it|"
+    "a Debian package installed over it|r3[1]/usr|-|install_once|install_package|0|README.md: the installed Debian package ohm owns it|"
     "no permission to remove|usr|-|install_once|take_permission|1|cannot remove|"
     "installs at once|at-once|-|install_at_once|-|0||"
     "an install that failed halfway|usr|doc_folder_taken|install_fails_halfway|-|0||"
@@ -181,7 +181,7 @@ install_refused() {
 }
 install_at_once() {
     local pids=() pid
-    for part in 1 2 3 4 5 6 7 8; do
+    for part in {1..16}; do
         timeout 300 cmake --install "$build" --prefix "$prefix/$part" >/dev/null &
         pids+=($!)
     done
@@ -209,19 +209,25 @@ change_readme() {
 }
 # Installing the package for real would need the system's /usr: its files
 # go to the prefix instead, and a dpkg-query first on the PATH answers for
-# them as dpkg would.
+# them as dpkg would, matching its argument as a shell pattern.
 install_package() {
-    dpkg-deb --extract "$deb" "$case"
+    local root=${prefix%/usr}
+    dpkg-deb --extract "$deb" "$root"
     dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./\(..*[^/]\)/*$|\1|p' >"$staging/package-paths"
-    sed "s|^|$case/|" "$staging/package-paths" >"$staging/package-owns"
-    mapfile -t kept <"$staging/package-paths"
+    sed "s|^|$root/|" "$staging/package-paths" >"$staging/package-owns"
+    mapfile -t -O "${#kept[@]}" kept < <(sed "s|^|${root#"$case/"}/|" "$staging/package-paths")
     mkdir -p "$staging/dpkg-shim"
     cat >"$staging/dpkg-shim/dpkg-query" <<EOF
 #!/bin/sh
-if [ "\$1" = --search ] && grep -qxF -- "\$2" "$staging/package-owns"; then
-    echo "ohm: \$2"
-    exit 0
-fi
+[ "\$1" = --search ] || exit 2
+while IFS= read -r path; do
+    case \$path in
+    \$2)
+        echo "ohm: \$path"
+        exit 0
+        ;;
+    esac
+done <"$staging/package-owns"
 echo "dpkg-query: no path found matching pattern \$2" >&2
 exit 1
 EOF
