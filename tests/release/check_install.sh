@@ -147,7 +147,7 @@ uninstall_cases=(
     "the other characters|a b]*?\$'/usr|-|install_once|own_files|0||"
     "a newline in the prefix|a"$'\n'"b/usr|-|install_refused|-|0|nothing to uninstall|"
     "an installed folder replaced by a symlink|usr|-|install_once|folder_to_symlink|0|usr/bin is a symbolic link|elsewhere/bin/ohm usr/bin"
-    "a file changed since the install|usr|-|install_once|change_readme|0|README.md: it has changed since the install|usr/share/doc/ohm/README.md"
+    "a file changed since the install|usr|-|install_once|change_readme|0|README.md: it is not the file this build installs|usr/share/doc/ohm/README.md"
     "a Debian package installed over it|r3[1]/usr|-|install_once|install_package|0|README.md: the installed Debian package ohm owns it|"
     "no permission to remove|usr|-|install_once|take_permission|1|cannot remove|"
     "installs at once|at-once|-|install_at_once|-|0||"
