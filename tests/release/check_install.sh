@@ -156,6 +156,7 @@ uninstall_cases=(
     "no permission to remove|usr|-|install_once|take_permission|1|cannot remove \$case/usr/bin/ohm: Permission denied|"
     "installs at once|at-once|-|install_at_once|-|0||"
     "an install that failed halfway|usr|doc_folder_taken|install_fails_halfway|-|0||"
+    "the Debian files alone, then a folder of the user's|usr|-|install_debian_files|own_bin_folder|0||usr/bin"
 )
 
 listing() { # FOLDER: what it holds, without folders' times, which removing a file changes
@@ -202,6 +203,12 @@ install_fails_halfway() {
         fail "$name: the install succeeds"
     fi
     [[ -f $prefix/bin/ohm ]] || fail "$name: the install fails before its first file"
+}
+install_debian_files() {
+    timeout 300 cmake --install "$build" --prefix "$prefix" --component debian >/dev/null
+}
+own_bin_folder() { # where the install would have put ohm
+    mkdir "$prefix/bin"
 }
 folder_to_symlink() {
     mkdir "$case/elsewhere"
