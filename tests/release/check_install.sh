@@ -14,7 +14,8 @@
 # folder: an install outside a staging folder (into /usr/local there), the
 # staging install, and the Debian package installed at the staging
 # install's prefix; the README's uninstall command must then remove exactly
-# the first install's files and the folders it created. The prefixes are
+# the first install's files and the folders it created. Then each way an
+# uninstall has gone wrong is a row of a table below. The prefixes are
 # folders of the check's own.
 set -euo pipefail
 
