@@ -224,8 +224,8 @@ change_readme() {
 # them as dpkg would, matching its argument as a shell pattern.
 install_package() {
     local root=${prefix%/usr}
-    dpkg-deb --extract "$deb" "$root"
-    dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./\(..*[^/]\)/*$|\1|p' >"$staging/package-paths"
+    timeout 300 dpkg-deb --extract "$deb" "$root"
+    timeout 300 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./\(..*[^/]\)/*$|\1|p' >"$staging/package-paths"
     sed "s|^|$root/|" "$staging/package-paths" >"$staging/package-owns"
     mapfile -t -O "${#kept[@]}" kept < <(sed "s|^|${root#"$case/"}/|" "$staging/package-paths")
     mkdir -p "$staging/dpkg-shim"
@@ -299,4 +299,4 @@ for row in "${uninstall_cases[@]}"; do
         fail "$name: the uninstall does not leave exactly what was there before and what it must keep"
     [[ ! -e $build/installed_prefixes.txt ]] || fail "$name: the uninstall leaves its record of installs"
 done
-echo "check_install: installed and packaged ohm print the report and carry their documents; the README's uninstall removes exactly what was installed, in ${#uninstall_cases[@]} ways it went wrong"
+echo "check_install: installed and packaged ohm print the report and carry their documents; the README's uninstall removes exactly what was installed, and keeps what it must in ${#uninstall_cases[@]} cases"
