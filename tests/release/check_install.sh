@@ -158,6 +158,7 @@ uninstall_cases=(
     "installs at once|at-once|-|install_at_once|-|0||"
     "an install that failed halfway|usr|doc_folder_taken|install_fails_halfway|-|0||"
     "the Debian files alone, then a folder of the user's|usr|-|install_debian_files|own_bin_folder|0||usr/bin"
+    "a stripped install over a plain one|usr|-|install_plain_then_stripped|-|0||"
 )
 
 listing() { # FOLDER: what it holds, without folders' times, which removing a file changes
@@ -207,6 +208,10 @@ install_fails_halfway() {
 }
 install_debian_files() {
     timeout 300 cmake --install "$build" --prefix "$prefix" --component debian >/dev/null
+}
+install_plain_then_stripped() {
+    install_once
+    timeout 300 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 }
 own_bin_folder() { # where the install would have put ohm
     mkdir "$prefix/bin"
