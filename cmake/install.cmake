@@ -4,7 +4,7 @@
 # Installed like a system tool: the program, its man page (compressed, as
 # Debian expects) where man pages live, the README and the licence. What
 # an install puts outside a staging folder, uninstall.cmake in the build
-# folder removes again.
+# folder (from cmake/uninstall.cmake.in) removes again.
 
 include(GNUInstallDirs)
 # The folders the rules below and the Debian files install into; only
@@ -19,33 +19,84 @@ endif()
 # from the build folder rewrites it, a staging install (DESTDIR, as for a
 # package) too, with the staged files' paths less DESTDIR, which are where
 # an installed package keeps its own. So every install outside a staging
-# folder adds what it installed to installed_files.txt, the files and the
-# folders it had to create, and uninstall.cmake removes that. CPack's
-# installs into its work folder add nothing. Which folders are missing is
-# noted here, before the first file is installed; the rest comes after
-# every other install rule of the project.
-set(ohm_installed_files "${CMAKE_CURRENT_BINARY_DIR}/installed_files.txt")
+# folder notes, before its first file, its prefix in installed_prefixes.txt,
+# and which of the folders above it is about to create: an install that
+# fails halfway is recorded too. Which files it installs the uninstall asks
+# the install rules themselves, by a staging install of its own. CPack's
+# installs into its work folder note nothing.
+#
+# A line of the record, the newest install's first, holds, each ended by a
+# tab: ON if the install stripped the program, the component it installed
+# (empty for all), how many folders from the prefix upwards it created, the
+# folders under the prefix it created, deepest first; and last the prefix.
+# A prefix holding a newline or a tab could not be told from the next field
+# or line, so a control character in it is refused. Installs from one build
+# folder at once take turns through the lock, which configuring makes, so
+# that it belongs to the build folder's owner and an install with sudo and
+# one without can both take it.
+set(ohm_installed_prefixes "${CMAKE_CURRENT_BINARY_DIR}/installed_prefixes.txt")
+set(ohm_installs_lock "${CMAKE_CURRENT_BINARY_DIR}/installed_prefixes.lock")
+file(TOUCH "${ohm_installs_lock}")
 string(CONFIGURE [=[
     get_property(ohm_role GLOBAL PROPERTY CMAKE_ROLE)
-    set(ohm_recorded OFF)
     if("$ENV{DESTDIR}" STREQUAL "" AND NOT ohm_role STREQUAL "CPACK")
-        set(ohm_recorded ON)
-    endif()
-    set(ohm_missing_folders "")
-    set(ohm_folders [[@ohm_install_folders@]])
-    foreach(ohm_folder IN LISTS ohm_folders)
-        if(NOT IS_ABSOLUTE "${ohm_folder}")
-            set(ohm_folder "${CMAKE_INSTALL_PREFIX}/${ohm_folder}")
+        string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28
+            29 30 31 127 ohm_control_characters)
+        if(CMAKE_INSTALL_PREFIX MATCHES "[${ohm_control_characters}]")
+            string(REGEX REPLACE "[${ohm_control_characters}]" "?" ohm_shown "${CMAKE_INSTALL_PREFIX}")
+            message(FATAL_ERROR " ohm: cannot install into ${ohm_shown}: its name holds a newline or another control character (shown as ?), which the record the uninstall reads cannot hold")
         endif()
-        while(ohm_recorded AND NOT EXISTS "${ohm_folder}")
-            list(APPEND ohm_missing_folders "${ohm_folder}")
-            get_filename_component(ohm_parent "${ohm_folder}" DIRECTORY)
-            if(ohm_parent STREQUAL ohm_folder)
-                break()
+        set(ohm_created_folders "")
+        set(ohm_created_above 0)
+        foreach(ohm_folder IN ITEMS @ohm_install_folders@)
+            # A folder given as an absolute path is no one install's own.
+            if(IS_ABSOLUTE "${ohm_folder}")
+                continue()
             endif()
-            set(ohm_folder "${ohm_parent}")
-        endwhile()
-    endforeach()
+            while(NOT ohm_folder STREQUAL "" AND NOT EXISTS "${CMAKE_INSTALL_PREFIX}/${ohm_folder}"
+                    AND NOT IS_SYMLINK "${CMAKE_INSTALL_PREFIX}/${ohm_folder}")
+                list(APPEND ohm_created_folders "${ohm_folder}")
+                get_filename_component(ohm_folder "${ohm_folder}" DIRECTORY)
+            endwhile()
+            if(ohm_folder STREQUAL "" AND ohm_created_above EQUAL 0)
+                set(ohm_above "${CMAKE_INSTALL_PREFIX}")
+                while(NOT EXISTS "${ohm_above}" AND NOT IS_SYMLINK "${ohm_above}")
+                    math(EXPR ohm_created_above "${ohm_created_above} + 1")
+                    get_filename_component(ohm_parent "${ohm_above}" DIRECTORY)
+                    if(ohm_parent STREQUAL ohm_above)
+                        break()
+                    endif()
+                    set(ohm_above "${ohm_parent}")
+                endwhile()
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES ohm_created_folders)
+        list(SORT ohm_created_folders ORDER DESCENDING)
+        set(ohm_stripped OFF)
+        if(CMAKE_INSTALL_DO_STRIP)
+            set(ohm_stripped ON)
+        endif()
+        set(ohm_line "${ohm_stripped}\t${CMAKE_INSTALL_COMPONENT}\t${ohm_created_above}\t${ohm_created_folders}\t${CMAKE_INSTALL_PREFIX}")
+        file(LOCK [[@ohm_installs_lock@]] GUARD PROCESS TIMEOUT 600 RESULT_VARIABLE ohm_locked)
+        if(NOT ohm_locked EQUAL 0)
+            message(FATAL_ERROR " ohm: cannot install: cannot lock @ohm_installs_lock@: ${ohm_locked}")
+        endif()
+        set(ohm_record_file [[@ohm_installed_prefixes@]])
+        set(ohm_record "")
+        if(EXISTS "${ohm_record_file}")
+            file(READ "${ohm_record_file}" ohm_record)
+        endif()
+        # The same install again moves its line to the front.
+        string(REPLACE "\n${ohm_line}\n" "\n" ohm_record "\n${ohm_record}")
+        string(SUBSTRING "${ohm_record}" 1 -1 ohm_record)
+        # Written aside and renamed, so that the record is never half
+        # written; and renamed, not rewritten, since after sudo it
+        # belongs to root.
+        string(RANDOM LENGTH 16 ALPHABET 0123456789abcdef ohm_tag)
+        file(WRITE "${ohm_record_file}.${ohm_tag}" "${ohm_line}\n${ohm_record}")
+        file(RENAME "${ohm_record_file}.${ohm_tag}" "${ohm_record_file}")
+        file(LOCK [[@ohm_installs_lock@]] RELEASE)
+    endif()
 ]=] ohm_code @ONLY)
 install(CODE "${ohm_code}" ALL_COMPONENTS)
 
@@ -104,32 +155,13 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     install(CODE "${ohm_code}")
 endif()
 
-# Added after every other install rule of the project: the record of what
-# was installed, above, and the removal of CMake's manifest.
-function(ohm_install_record)
+# Added after every other install rule of the project. CMake writes its
+# install manifest into the build folder last. After an install as root
+# (sudo cmake --install) the manifest there belongs to root, and every
+# later install from that folder as its owner would fail to rewrite it;
+# removing it first needs only the folder, which is theirs.
+function(ohm_remove_install_manifest)
     string(CONFIGURE [=[
-        if(ohm_recorded)
-            set(ohm_installed "")
-            if(EXISTS [[@ohm_installed_files@]])
-                file(STRINGS [[@ohm_installed_files@]] ohm_installed)
-            endif()
-            list(APPEND ohm_installed ${CMAKE_INSTALL_MANIFEST_FILES})
-            foreach(ohm_folder IN LISTS ohm_missing_folders)
-                if(IS_DIRECTORY "${ohm_folder}")
-                    list(APPEND ohm_installed "${ohm_folder}/")
-                endif()
-            endforeach()
-            list(REMOVE_DUPLICATES ohm_installed)
-            list(JOIN ohm_installed "\n" ohm_installed)
-            # Rewritten, not changed in place: after sudo it belongs to root.
-            file(REMOVE [[@ohm_installed_files@]])
-            file(WRITE [[@ohm_installed_files@]] "${ohm_installed}\n")
-        endif()
-        # CMake writes its install manifest into the build folder last.
-        # After an install as root (sudo cmake --install) the manifest
-        # there belongs to root, and every later install from that folder
-        # as its owner would fail to rewrite it; removing it first needs
-        # only the folder, which is theirs.
         set(ohm_manifest install_manifest.txt)
         if(CMAKE_INSTALL_COMPONENT)
             set(ohm_manifest install_manifest_${CMAKE_INSTALL_COMPONENT}.txt)
@@ -138,40 +170,6 @@ function(ohm_install_record)
     ]=] ohm_code @ONLY)
     install(CODE "${ohm_code}" ALL_COMPONENTS)
 endfunction()
-cmake_language(DEFER CALL ohm_install_record)
+cmake_language(DEFER CALL ohm_remove_install_manifest)
 
-file(CONFIGURE OUTPUT uninstall.cmake @ONLY CONTENT [[
-# Removes what was installed from @CMAKE_CURRENT_BINARY_DIR@ outside a
-# staging folder, as installed_files.txt lists it: the files, and then the
-# folders the installs created, where they are left empty. Made by
-# cmake/install.cmake.
-#     sudo cmake -P @CMAKE_CURRENT_BINARY_DIR@/uninstall.cmake
-set(installed_files "@ohm_installed_files@")
-if(NOT EXISTS "${installed_files}")
-    message(STATUS "ohm: nothing to uninstall: nothing has been installed from "
-        "@CMAKE_CURRENT_BINARY_DIR@ but into a staging folder")
-    return()
-endif()
-file(STRINGS "${installed_files}" paths)
-set(folders "")
-foreach(path IN LISTS paths)
-    if(path MATCHES "/$")
-        list(APPEND folders "${path}")
-    elseif(EXISTS "${path}" OR IS_SYMLINK "${path}")
-        message(STATUS "Removing: ${path}")
-        file(REMOVE "${path}")
-    else()
-        message(STATUS "Already gone: ${path}")
-    endif()
-endforeach()
-# A folder comes after the folders in it.
-list(SORT folders ORDER DESCENDING)
-foreach(folder IN LISTS folders)
-    file(GLOB left "${folder}*")
-    if(IS_DIRECTORY "${folder}" AND NOT left)
-        message(STATUS "Removing: ${folder}")
-        file(REMOVE_RECURSE "${folder}")
-    endif()
-endforeach()
-file(REMOVE "${installed_files}")
-]])
+configure_file(cmake/uninstall.cmake.in uninstall.cmake @ONLY)

@@ -14,14 +14,18 @@
 # folder: an install outside a staging folder (into /usr/local there), the
 # staging install, and the Debian package installed at the staging
 # install's prefix; the README's uninstall command must then remove exactly
-# the first install's files and the folders it created. The prefixes are
+# the first install's files and the folders it created. Then each way an
+# uninstall has gone wrong is a row of a table below. The prefixes are
 # folders of the check's own.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 require_tools cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
-    tar:tar gzip:gzip cmp:diffutils diff:diffutils comm:coreutils
+    tar:tar gzip:gzip cmp:diffutils diff:diffutils comm:coreutils awk:mawk timeout:coreutils
+if ((EUID == 0)); then
+    require_tools setpriv:util-linux
+fi
 cd "$ohm_source_dir"
 
 staging=$(mktemp -d)
@@ -129,5 +133,175 @@ if [[ $removed != "$(cat "$staging/installed")" ]] || grep -q '^>' "$staging/cha
     cat "$staging/changes" >&2
     fail "the README's uninstall command, after its staging install and the Debian package, does not remove exactly what was installed into $local_prefix"
 fi
-[[ ! -e $build/installed_files.txt ]] || fail "the uninstall leaves its list of installed files"
-echo "check_install: installed and packaged ohm print the report and carry their documents; the README's uninstall removes exactly what was installed"
+[[ ! -e $build/installed_prefixes.txt ]] || fail "the uninstall leaves its record of installs"
+
+# The ways an uninstall has gone wrong, a row each, every one in a folder
+# of its own with the prefix under it (PREFIX). BEFORE puts things of the
+# user's there before the install, INSTALL installs, AFTER changes the
+# install as a user or a package would. The uninstall must then end with
+# STATUS and say LINE, and of the folder leave exactly what was there
+# before the install and what KEPT names (paths in it, with the folders on
+# their way), as they were before it ran. A failed uninstall must keep its
+# record: AFTER's undo function gives the permission back, and a second
+# uninstall must then remove the rest. LINE may name the row's folder as
+# $case.
+#   NAME|PREFIX|BEFORE|INSTALL|AFTER|STATUS|LINE|KEPT
+uninstall_cases=(
+    "[ in the prefix|r3[1]/usr|-|install_once|own_files|0||"
+    "; in the prefix|a;b/usr|-|install_once|own_files|0||"
+    "the other characters|a b]*?\$'/usr|-|install_once|own_files|0||"
+    "a newline in the prefix|a"$'\n'"b/usr|-|install_refused|-|0|nothing to uninstall|"
+    "an installed folder replaced by a symlink|usr|-|install_once|folder_to_symlink|0|usr/bin is a symbolic link|elsewhere/bin/ohm usr/bin"
+    "a file changed since the install|usr|-|install_once|change_readme|0|README.md: it is not the file this build installs|usr/share/doc/ohm/README.md"
+    "a Debian package installed over it|r3[1]/usr|-|install_once|install_package|0|README.md: the installed Debian package ohm owns it|"
+    "no permission to remove|usr|-|install_once|take_permission|1|cannot remove \$case/usr/bin/ohm: Permission denied|"
+    "installs at once|at-once|-|install_at_once|-|0||"
+    "an install that failed halfway|usr|doc_folder_taken|install_fails_halfway|-|0||"
+    "the Debian files alone, then a folder of the user's|usr|-|install_debian_files|own_bin_folder|0||usr/bin"
+    "a stripped install over a plain one|usr|-|install_plain_then_stripped|-|0||"
+)
+
+listing() { # FOLDER: what it holds, without folders' times, which removing a file changes
+    (cd "$1" && find . -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@ %l\n' | sort)
+}
+run_uninstall() { # OUTPUT: the README's uninstall command, as uninstall_as says
+    local status=0
+    PATH="$uninstall_path" timeout 300 "${uninstall_as[@]}" cmake -P "$build/$uninstall_script" >"$1" 2>&1 ||
+        status=$?
+    return "$status"
+}
+install_once() {
+    timeout 300 cmake --install "$build" --prefix "$prefix" >/dev/null
+}
+own_files() { # in the folders the install made
+    mkdir "$prefix/share/doc/ohm/sub"
+    echo mine >"$prefix/bin/mine"
+    echo mine >"$prefix/share/doc/ohm/sub/mine"
+    kept+=("${prefix#"$case/"}/bin/mine" "${prefix#"$case/"}/share/doc/ohm/sub/mine")
+}
+install_refused() {
+    if timeout 300 cmake --install "$build" --prefix "$prefix" >"$staging/install-output" 2>&1; then
+        fail "$name: the install succeeds"
+    fi
+    [[ $(grep -c 'ohm: cannot install into .*a?b/usr: .*control character' "$staging/install-output") -eq 1 ]] ||
+        fail "$name: the install does not refuse the prefix in one line: $(cat "$staging/install-output")"
+}
+install_at_once() {
+    local pids=() pid
+    for part in {1..16}; do
+        timeout 300 cmake --install "$build" --prefix "$prefix/$part" >/dev/null &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || fail "$name: an install failed"
+    done
+}
+doc_folder_taken() { # a file where the install wants the README's folder
+    mkdir -p "$prefix/share/doc"
+    echo mine >"$prefix/share/doc/ohm"
+}
+install_fails_halfway() {
+    if install_once 2>/dev/null; then
+        fail "$name: the install succeeds"
+    fi
+    [[ -f $prefix/bin/ohm ]] || fail "$name: the install fails before its first file"
+}
+install_debian_files() {
+    timeout 300 cmake --install "$build" --prefix "$prefix" --component debian >/dev/null
+}
+install_plain_then_stripped() {
+    install_once
+    timeout 300 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+}
+own_bin_folder() { # where the install would have put ohm
+    mkdir "$prefix/bin"
+}
+folder_to_symlink() {
+    mkdir "$case/elsewhere"
+    mv "$prefix/bin" "$case/elsewhere/bin"
+    ln -s ../elsewhere/bin "$prefix/bin"
+}
+change_readme() {
+    echo "a line of the user's" >>"$prefix/share/doc/ohm/README.md"
+}
+# Installing the package for real would need the system's /usr: its files
+# go to the prefix instead, and a dpkg-query first on the PATH answers for
+# them as dpkg would, matching its argument as a shell pattern.
+install_package() {
+    local root=${prefix%/usr}
+    timeout 300 dpkg-deb --extract "$deb" "$root"
+    timeout 300 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./\(..*[^/]\)/*$|\1|p' >"$staging/package-paths"
+    sed "s|^|$root/|" "$staging/package-paths" >"$staging/package-owns"
+    mapfile -t -O "${#kept[@]}" kept < <(sed "s|^|${root#"$case/"}/|" "$staging/package-paths")
+    mkdir -p "$staging/dpkg-shim"
+    cat >"$staging/dpkg-shim/dpkg-query" <<EOF
+#!/bin/sh
+[ "\$1" = --search ] || exit 2
+while IFS= read -r path; do
+    case \$path in
+    \$2)
+        echo "ohm: \$path"
+        exit 0
+        ;;
+    esac
+done <"$staging/package-owns"
+echo "dpkg-query: no path found matching pattern \$2" >&2
+exit 1
+EOF
+    chmod +x "$staging/dpkg-shim/dpkg-query"
+    uninstall_path=$staging/dpkg-shim:$PATH
+}
+# CI runs as root, whom no mode stops: there the uninstall runs without
+# root's capabilities, as the owner of a folder its mode keeps from them.
+take_permission() {
+    chmod a-w "$prefix/bin"
+    if ((EUID == 0)); then
+        uninstall_as=(setpriv --inh-caps=-all --bounding-set=-all)
+    fi
+}
+take_permission_undo() {
+    chmod u+w "$prefix/bin"
+    uninstall_as=()
+}
+
+for row in "${uninstall_cases[@]}"; do
+    IFS='|' read -r -d '' name prefix before install_step after status line kept_paths <<<"$row" || true
+    kept_paths=${kept_paths%$'\n'}
+    case=$(mktemp -d "$staging/case.XXXXXX")
+    prefix=$case/$prefix
+    uninstall_as=()
+    uninstall_path=$PATH
+    read -ra kept <<<"$kept_paths"
+    [[ $before == - ]] || "$before"
+    listing "$case" >"$staging/before-install"
+    "$install_step"
+    [[ $after == - ]] || "$after"
+    listing "$case" >"$staging/installed"
+    # What must stay: what was there before, and the kept paths with the
+    # folders on their way, as they are now.
+    for path in "${kept[@]}"; do
+        while [[ $path == */* ]]; do
+            echo "./$path"
+            path=${path%/*}
+        done
+        echo "./$path"
+    done | sort -u >"$staging/kept"
+    awk 'NR == FNR { kept[$0 " "]; next } { for (path in kept) if (index($0, path) == 1) print }' \
+        "$staging/kept" "$staging/installed" | cat - "$staging/before-install" | sort -u >"$staging/expected"
+    uninstall_status=0
+    run_uninstall "$staging/uninstall-output" || uninstall_status=$?
+    [[ $uninstall_status -eq $status ]] ||
+        fail "$name: the uninstall ends with status $uninstall_status, not $status: $(cat "$staging/uninstall-output")"
+    line=${line//\$case/$case}
+    [[ -z $line ]] || grep -qF -- "$line" "$staging/uninstall-output" ||
+        fail "$name: the uninstall does not say \"$line\": $(cat "$staging/uninstall-output")"
+    if ((status != 0)); then
+        "${after}_undo"
+        run_uninstall "$staging/uninstall-output" ||
+            fail "$name: the second uninstall fails: $(cat "$staging/uninstall-output")"
+    fi
+    listing "$case" | diff "$staging/expected" - >&2 ||
+        fail "$name: the uninstall does not leave exactly what was there before and what it must keep"
+    [[ ! -e $build/installed_prefixes.txt ]] || fail "$name: the uninstall leaves its record of installs"
+done
+echo "check_install: installed and packaged ohm print the report and carry their documents; the README's uninstall removes exactly what was installed, and keeps what it must in ${#uninstall_cases[@]} cases"
