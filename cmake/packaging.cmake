@@ -2,8 +2,10 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Packages, with CPack: on Linux a Debian package and a .tar.gz of the
-# installed files, repacked reproducibly, and the source tarball beside
-# them; a .zip on Windows, a .tar.gz elsewhere. Only the package step needs
+# installed files, and the source tarball beside them; a .zip on Windows, a
+# .tar.gz elsewhere. They are made in a work folder and moved into the
+# package folder together, once every one is complete
+# (packaging/complete_packages.cmake). Only the package step needs
 # packaging tools; packaging/package_inputs.cmake names any that is missing
 # before a package is made.
 
@@ -13,29 +15,30 @@ set(OHM_PACKAGE_CONTACT "The ohm authors" CACHE STRING
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # The Debian package first: CPack runs file and dpkg-shlibdeps for it,
-    # and should they fail, no other package has been written yet.
     set(CPACK_GENERATOR DEB TGZ)
 else()
     set(CPACK_GENERATOR TGZ)
 endif()
+# CPack tells each generator's scripts only their own generator; the last
+# of these completes the packages.
+set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     include(packaging/debian.cmake)
+    # Repacked the same whatever the packer, with the source tarball beside
+    # them (packaging/complete_packages.cmake).
+    set(CPACK_OHM_REPRODUCIBLE ON)
     # One Debian package of the default component and "debian"; the
     # archives hold what cmake --install installs.
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
     set(CPACK_COMPONENTS_ALL Unspecified debian)
-    # CPack leaves the time, the user and the umask of the build in the
-    # packages; this script repacks them with one time and writes the
-    # source tarball next to them.
-    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/reproducible_packages.cmake)
     if(CMAKE_CROSSCOMPILING)
         set(CPACK_OHM_LIBRARY_ARCHITECTURE "${CMAKE_LIBRARY_ARCHITECTURE}")
     endif()
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_inputs.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/complete_packages.cmake)
 set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_OHM_BINARY_DIR ${PROJECT_BINARY_DIR})
 # The strip and objcopy of the toolchain, which installing with

@@ -52,19 +52,19 @@ fails_cleanly() { # WHAT CAUSE [ENV=VALUE...]: the step fails, naming CAUSE, and
     [[ -z $left ]] || fail "$what: the failed package step leaves $left"
 }
 
-# A PATH with every tool of this one but dpkg-deb and touch.
+# A PATH with every tool of this one but dpkg-deb and chmod.
 mkdir "$work/path"
 IFS=: read -ra path_folders <<<"$PATH"
 for folder in "${path_folders[@]}"; do
     for tool in "$folder"/*; do
         name=${tool##*/}
-        if [[ -x $tool && ! -e $work/path/$name && $name != dpkg-deb && $name != touch ]]; then
+        if [[ -x $tool && ! -e $work/path/$name && $name != dpkg-deb && $name != chmod ]]; then
             ln -s "$tool" "$work/path/$name"
         fi
     done
 done
 fails_cleanly "tools missing" \
-    "dpkg-deb (Debian package dpkg), touch (Debian package coreutils) not found" PATH="$work/path"
+    "dpkg-deb (Debian package dpkg), chmod (Debian package coreutils) not found" PATH="$work/path"
 
 # Tools that refuse one thing and do the rest.
 refusing() { # TOOL ARGUMENT: a folder where TOOL fails when given ARGUMENT
