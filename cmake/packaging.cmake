@@ -11,6 +11,22 @@
 
 set(OHM_PACKAGE_CONTACT "The ohm authors" CACHE STRING
     "Who answers for the packages, as 'Name <address>': the Debian Maintainer")
+# It is one line of the control file and of the changelog each, which a
+# control character would break; quotes and letters beyond ASCII are
+# written as given.
+set(ohm_control_characters "")
+foreach(code RANGE 1 31)
+    string(ASCII ${code} character)
+    string(APPEND ohm_control_characters "${character}")
+endforeach()
+string(ASCII 127 character)
+if(OHM_PACKAGE_CONTACT MATCHES "[${ohm_control_characters}${character}]")
+    # Else the cache would keep it cut at the first newline, as CMake
+    # writes it, and the next run take that without a word.
+    unset(OHM_PACKAGE_CONTACT CACHE)
+    message(FATAL_ERROR " ohm: OHM_PACKAGE_CONTACT holds a newline or another control "
+        "character, and the Debian Maintainer is one line: set it to 'Name <address>'")
+endif()
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -38,6 +54,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_inputs.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/dependency_tools.cmake)
+set(CPACK_OHM_PROGRAM "${CMAKE_INSTALL_BINDIR}/ohm${CMAKE_EXECUTABLE_SUFFIX}")
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/complete_packages.cmake)
 set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_OHM_BINARY_DIR ${PROJECT_BINARY_DIR})
@@ -51,6 +69,9 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
 endif()
 set(CPACK_OHM_BINUTILS_PACKAGE "${ohm_binutils_package}")
 
+# Written into CPack's configuration escaped, so that quotes in the
+# Maintainer, say, reach the package as they are.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_VENDOR "The ohm authors")
 set(CPACK_PACKAGE_CONTACT "${OHM_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION [[

@@ -15,14 +15,13 @@
 # -B, build/package in the preset) together, once every one is complete
 # (packaging/complete_packages.cmake): an interrupt, a full disk or a
 # failure at any step leaves none there, complete or not.
-if(NOT DEFINED CPACK_OHM_PACKAGE_FOLDER)
-    set(CPACK_OHM_PACKAGE_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
-endif()
+set(CPACK_OHM_PACKAGE_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
 set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
 set(CPACK_OHM_WORK_FOLDER "${CPACK_OHM_BINARY_DIR}/package-work")
-# Every package file that a run from this build folder has moved into the
-# package folder, by name, so that a run removes them even when it would
-# name them otherwise (a Debian package of another architecture, say).
+# Every package file that a run from this build folder has moved into a
+# package folder, by its path, so that a run removes them even when it
+# would name them otherwise (a Debian package of another architecture,
+# say).
 set(CPACK_OHM_MOVED_RECORD "${CPACK_OHM_BINARY_DIR}/packages-moved.txt")
 
 # The package files this step makes, by name: one for each generator, and
@@ -31,6 +30,9 @@ set(CPACK_OHM_MOVED_RECORD "${CPACK_OHM_BINARY_DIR}/packages-moved.txt")
 set(CPACK_OHM_SOURCE_TARBALL "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}")
 string(TOLOWER "${CPACK_PACKAGE_NAME}" ohm_debian_name)
 set(CPACK_OHM_PACKAGE_NAMES "")
+if(CPACK_GENERATOR STREQUAL "External")
+    set(CPACK_OHM_GENERATORS External)
+endif()
 foreach(generator IN LISTS CPACK_OHM_GENERATORS)
     if(generator STREQUAL "TGZ")
         list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
@@ -39,19 +41,23 @@ foreach(generator IN LISTS CPACK_OHM_GENERATORS)
     endif()
 endforeach()
 
-# Removes this step's package files from the package folder, those that
-# runs from this build folder moved there and those this run names, and
-# the work folder: the README's next command would install whatever is
-# left.
+# Removes from the package folder the package files this run names and
+# those that runs from this build folder moved there, and the work folder:
+# the README's next command would install whatever is left.
 function(ohm_remove_packages)
-    set(names ${CPACK_OHM_PACKAGE_NAMES})
+    set(files "")
+    foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
+        list(APPEND files "${CPACK_OHM_PACKAGE_FOLDER}/${name}")
+    endforeach()
+    set(moved "")
     if(EXISTS "${CPACK_OHM_MOVED_RECORD}")
         file(STRINGS "${CPACK_OHM_MOVED_RECORD}" moved)
-        list(APPEND names ${moved})
     endif()
-    set(files "")
-    foreach(name IN LISTS names)
-        list(APPEND files "${CPACK_OHM_PACKAGE_FOLDER}/${name}")
+    foreach(file IN LISTS moved)
+        get_filename_component(folder "${file}" DIRECTORY)
+        if(folder STREQUAL CPACK_OHM_PACKAGE_FOLDER)
+            list(APPEND files "${file}")
+        endif()
     endforeach()
     file(REMOVE ${files})
     file(REMOVE_RECURSE "${CPACK_OHM_WORK_FOLDER}")
@@ -96,10 +102,6 @@ get_property(ohm_started GLOBAL PROPERTY OHM_PACKAGES_STARTED SET)
 if(NOT ohm_started)
     set_property(GLOBAL PROPERTY OHM_PACKAGES_STARTED ON)
     ohm_remove_packages()
-endif()
-if(CPACK_GENERATOR STREQUAL "External")
-    set(CPACK_OHM_GENERATORS External)
-    set(CPACK_OHM_PACKAGE_NAMES "")
 endif()
 
 # On Linux the source tarball is made with git, beside the packages or by
