@@ -172,7 +172,8 @@ git -C "$clone" checkout --quiet "$branch"
 while read -r tool argument signal; do
     what="$signal to the package step while $tool $argument runs"
     with_earlier_packages "$work/earlier"
-    if package PATH="$(interrupting "$tool" "$argument" "$signal"):$PATH"; then
+    # The shell's own line about the killed step goes with the step's output.
+    if { package PATH="$(interrupting "$tool" "$argument" "$signal"):$PATH"; } 2>>"$work/log"; then
         fail "$what: the package step succeeds"
     fi
     leaves_none "$what"
@@ -248,4 +249,4 @@ if [[ $(id -u) -eq 0 ]]; then
         HOME="$work/home" setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
     second_user="as a second user"
 fi
-echo "check_package_failures: the package step fails in one line and leaves no package with tools missing, gone or refusing, and $second_user; it names what a working tree with changes gives"
+echo "check_package_failures: the package step fails in one line and leaves no package with tools missing, gone or refusing, on a full disk, without a commit or a readable .git, after another architecture's package, and $second_user; interrupted, it leaves none either; it writes the Maintainer as given, refuses one with a control character, and names what a working tree with changes gives"
