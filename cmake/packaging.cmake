@@ -54,6 +54,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_inputs.cmake)
+# For a dynamic program, file and dpkg-shlibdeps are tried on it first.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/dependency_tools.cmake)
 set(CPACK_OHM_PROGRAM "${CMAKE_INSTALL_BINDIR}/ohm${CMAKE_EXECUTABLE_SUFFIX}")
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/complete_packages.cmake)

@@ -84,14 +84,13 @@ if(CPACK_OHM_REPRODUCIBLE AND NOT CPACK_GENERATOR STREQUAL "External")
     endif()
 endif()
 
-# Recorded first, so that an interrupted move leaves nothing that the next
-# run does not remove. Moved as one folder where the package folder is
-# missing or empty, else one by one, each whole or not at all.
 foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
     if(NOT EXISTS "${CPACK_OHM_WORK_FOLDER}/${name}")
         ohm_cannot_package("${name} was not made")
     endif()
 endforeach()
+# Recorded before they are moved, so that the next run removes whatever an
+# interrupted move has left.
 set(ohm_moved "")
 if(EXISTS "${CPACK_OHM_MOVED_RECORD}")
     file(STRINGS "${CPACK_OHM_MOVED_RECORD}" ohm_moved)
@@ -102,13 +101,20 @@ endforeach()
 list(REMOVE_DUPLICATES ohm_moved)
 list(JOIN ohm_moved "\n" ohm_moved)
 file(WRITE "${CPACK_OHM_MOVED_RECORD}" "${ohm_moved}\n")
-set(status "the package folder is a symbolic link")
+# Where the package folder is missing or empty, the work folder takes its
+# place, all packages at once: rename() replaces an empty folder. Else, or
+# should the package folder be a symbolic link, which the rename would
+# replace, they are moved one by one, each whole.
+set(ohm_moved_at_once OFF)
 if(NOT IS_SYMLINK "${CPACK_OHM_PACKAGE_FOLDER}")
     get_filename_component(ohm_parent "${CPACK_OHM_PACKAGE_FOLDER}" DIRECTORY)
     file(MAKE_DIRECTORY "${ohm_parent}")
     file(RENAME "${CPACK_OHM_WORK_FOLDER}" "${CPACK_OHM_PACKAGE_FOLDER}" RESULT status)
+    if(status EQUAL 0)
+        set(ohm_moved_at_once ON)
+    endif()
 endif()
-if(NOT status EQUAL 0)
+if(NOT ohm_moved_at_once)
     foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
         file(RENAME "${CPACK_OHM_WORK_FOLDER}/${name}" "${CPACK_OHM_PACKAGE_FOLDER}/${name}"
             RESULT status)
