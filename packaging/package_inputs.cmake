@@ -10,37 +10,57 @@
 # named in one line, and a step that fails, here or later, leaves no
 # package file behind (ohm_cannot_package).
 
-# The package folder (cpack -B, build/package in the preset) receives the
-# packages and nothing else; CPack's work folder, _CPack_Packages, goes
-# into the build folder instead. CPack copies each package from its work
-# folder to CPACK_OUTPUT_FILE_PREFIX, which it otherwise takes from
-# CPACK_PACKAGE_DIRECTORY.
-set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}")
+# The packages are made in a work folder of the build folder, beside
+# CPack's own, _CPack_Packages, and moved into the package folder (cpack
+# -B, build/package in the preset) together, once every one is complete
+# (packaging/complete_packages.cmake): an interrupt, a full disk or a
+# failure at any step leaves none there, complete or not.
+set(CPACK_OHM_PACKAGE_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
 set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
+set(CPACK_OHM_WORK_FOLDER "${CPACK_OHM_BINARY_DIR}/package-work")
+# Every package file that a run from this build folder has moved into a
+# package folder, by its path, so that a run removes them even when it
+# would name them otherwise (a Debian package of another architecture,
+# say).
+set(CPACK_OHM_MOVED_RECORD "${CPACK_OHM_BINARY_DIR}/packages-moved.txt")
 
-# The package files this step writes, by their full paths; the Debian
-# package's is known once its architecture is.
+# The package files this step makes, by name: one for each generator, and
+# the source tarball. The Debian package's is known once its architecture
+# is.
 set(CPACK_OHM_SOURCE_TARBALL "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}")
 string(TOLOWER "${CPACK_PACKAGE_NAME}" ohm_debian_name)
-set(CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
-if(NOT CPACK_GENERATOR STREQUAL "External")
-    list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.tar.gz")
+set(CPACK_OHM_PACKAGE_NAMES "")
+if(CPACK_GENERATOR STREQUAL "External")
+    set(CPACK_OHM_GENERATORS External)
 endif()
+foreach(generator IN LISTS CPACK_OHM_GENERATORS)
+    if(generator STREQUAL "TGZ")
+        list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
+    elseif(generator STREQUAL "ZIP")
+        list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.zip")
+    endif()
+endforeach()
 
-# Removes every package file this step writes, from this run or an earlier
-# one, and the package CPack has made but not yet copied: the README's next
-# command would install whatever is left.
+# Removes from the package folder the package files this run names and
+# those that runs from this build folder moved there, and the work folder:
+# the README's next command would install whatever is left.
 function(ohm_remove_packages)
-    set(files ${CPACK_OHM_PACKAGE_FILES} ${CPACK_PACKAGE_FILES})
-    if(NOT CPACK_GENERATOR STREQUAL "External" AND NOT CPACK_DEBIAN_FILE_NAME)
-        # Before its architecture is known, of any architecture.
-        file(GLOB debian_packages
-            "${CPACK_OUTPUT_FILE_PREFIX}/${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_*.deb")
-        list(APPEND files ${debian_packages})
+    set(files "")
+    foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
+        list(APPEND files "${CPACK_OHM_PACKAGE_FOLDER}/${name}")
+    endforeach()
+    set(moved "")
+    if(EXISTS "${CPACK_OHM_MOVED_RECORD}")
+        file(STRINGS "${CPACK_OHM_MOVED_RECORD}" moved)
     endif()
-    if(files)
-        file(REMOVE ${files})
-    endif()
+    foreach(file IN LISTS moved)
+        get_filename_component(folder "${file}" DIRECTORY)
+        if(folder STREQUAL CPACK_OHM_PACKAGE_FOLDER)
+            list(APPEND files "${file}")
+        endif()
+    endforeach()
+    file(REMOVE ${files})
+    file(REMOVE_RECURSE "${CPACK_OHM_WORK_FOLDER}")
 endfunction()
 
 # Ends the package step, leaving no package file, with the reason, given
@@ -57,37 +77,43 @@ function(ohm_cannot_package)
     message(FATAL_ERROR " ohm: cannot package: ${reason}")
 endfunction()
 
-# Sets VARIABLE to what a tool said, on one line.
+# Sets VARIABLE to what a tool said, on one line, and never to nothing.
 function(ohm_one_line variable said)
     string(STRIP "${said}" said)
     string(REGEX REPLACE "[\r\n]+" "; " said "${said}")
+    if(said STREQUAL "")
+        set(said "it said nothing")
+    endif()
     set(${variable} "${said}" PARENT_SCOPE)
 endfunction()
 
 # Runs COMMAND...; if it fails, ends the package step, naming WHAT and what
 # the command said on standard error.
 function(ohm_package_run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
     if(NOT status EQUAL 0)
         ohm_one_line(errors "${errors}")
         ohm_cannot_package("${what} failed (exit status ${status}): ${errors}")
     endif()
 endfunction()
 
-# On Linux the packages are repacked after CPack has made them (CPack's
-# post-build script), and the source tarball is made with git, beside
-# them or by package_source (CPack's External generator). Elsewhere
-# CPack's packages are taken as they are, and nothing more is needed.
-set(ohm_repacked OFF)
-if(CPACK_POST_BUILD_SCRIPTS AND NOT CPACK_GENERATOR STREQUAL "External")
-    set(ohm_repacked ON)
-endif()
-if(NOT ohm_repacked AND NOT CPACK_GENERATOR STREQUAL "External")
-    return()
+# The first of this cpack's runs, one for each generator, starts afresh.
+get_property(ohm_started GLOBAL PROPERTY OHM_PACKAGES_STARTED SET)
+if(NOT ohm_started)
+    set_property(GLOBAL PROPERTY OHM_PACKAGES_STARTED ON)
+    ohm_remove_packages()
 endif()
 
+# On Linux the source tarball is made with git, beside the packages or by
+# package_source (CPack's External generator), and the packages carry its
+# time. Elsewhere CPack's packages are taken as they are.
+if(NOT CPACK_OHM_REPRODUCIBLE AND NOT CPACK_GENERATOR STREQUAL "External")
+    return()
+endif()
+list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_OHM_SOURCE_TARBALL}.tar.gz")
+
 # Tools are looked for on the PATH only, as a shell finds them, and CPack's
-# own look-ups go the same way: dpkg-deb, for one, runs tar from the PATH.
+# own look-ups go the same way.
 set(CMAKE_FIND_USE_CMAKE_SYSTEM_PATH OFF)
 set(missing "")
 # Sets VARIABLE to the full path of TOOL, or notes it, with the Debian
@@ -99,16 +125,18 @@ macro(ohm_need_tool variable tool package)
     endif()
 endmacro()
 
+# A checkout is a .git beside the sources: a folder, or a file in a
+# worktree; one git cannot read is git's to name.
 set(CPACK_OHM_GIT_CHECKOUT OFF)
-if(EXISTS "${CPACK_OHM_SOURCE_DIR}/.git")
+if(EXISTS "${CPACK_OHM_SOURCE_DIR}/.git" OR IS_SYMLINK "${CPACK_OHM_SOURCE_DIR}/.git")
     set(CPACK_OHM_GIT_CHECKOUT ON)
     ohm_need_tool(CPACK_OHM_GIT git git)
 elseif(CPACK_GENERATOR STREQUAL "External")
     ohm_cannot_package("the source tarball is made from a git checkout, "
-        "and ${CPACK_OHM_SOURCE_DIR} is none")
+        "and ${CPACK_OHM_SOURCE_DIR} has no .git")
 endif()
 ohm_need_tool(CPACK_OHM_GZIP gzip gzip)
-if(ohm_repacked)
+if(NOT CPACK_GENERATOR STREQUAL "External")
     # Installing with CPACK_STRIP_FILES runs the strip and objcopy the build
     # folder was configured with (cmake/install.cmake).
     foreach(tool IN ITEMS strip objcopy)
@@ -117,11 +145,11 @@ if(ohm_repacked)
             list(APPEND missing "${tool} (Debian package ${CPACK_OHM_BINUTILS_PACKAGE})")
         endif()
     endforeach()
+    # CPack leaves the packer's umask and user in the packages, which are
+    # repacked with these (packaging/complete_packages.cmake).
     ohm_need_tool(CPACK_OHM_TAR tar tar)
     ohm_need_tool(CPACK_OHM_DPKG_DEB dpkg-deb dpkg)
     ohm_need_tool(CPACK_OHM_CHMOD chmod coreutils)
-    ohm_need_tool(CPACK_OHM_TOUCH touch coreutils)
-    ohm_need_tool(CPACK_OHM_FIND find findutils)
     # A cross-built package is for the target's architecture, not for the
     # build machine's.
     if(CPACK_OHM_LIBRARY_ARCHITECTURE)
@@ -144,7 +172,26 @@ if(missing)
     ohm_cannot_package("${missing} not found")
 endif()
 
-if(ohm_repacked)
+# What the packer's environment would change in the packages: git's own
+# variables (GIT_DIR, set in git hooks, points git at another repository),
+# and the options of gzip and tar.
+foreach(variable IN ITEMS GZIP TAR_OPTIONS)
+    unset(ENV{${variable}})
+endforeach()
+if(CPACK_OHM_GIT_CHECKOUT)
+    execute_process(COMMAND "${CPACK_OHM_GIT}" rev-parse --local-env-vars
+        OUTPUT_VARIABLE ohm_git_variables RESULT_VARIABLE status ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+        ohm_one_line(errors "${errors}")
+        ohm_cannot_package("git rev-parse --local-env-vars failed (exit status ${status}): ${errors}")
+    endif()
+    string(REGEX MATCHALL "[A-Z_]+" ohm_git_variables "${ohm_git_variables}")
+    foreach(variable IN LISTS ohm_git_variables)
+        unset(ENV{${variable}})
+    endforeach()
+endif()
+
+if(NOT CPACK_GENERATOR STREQUAL "External")
     # Chosen here rather than by CPack, for the name of the Debian package.
     if(CPACK_OHM_LIBRARY_ARCHITECTURE)
         set(architecture_command "${CPACK_OHM_DPKG_ARCHITECTURE}"
@@ -180,48 +227,51 @@ if(ohm_repacked)
     endif()
     set(CPACK_DEBIAN_FILE_NAME
         "${ohm_debian_name}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
-    list(APPEND CPACK_OHM_PACKAGE_FILES "${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_DEBIAN_FILE_NAME}")
-    # The Debian package is made first: from here on, should CPack itself
-    # fail, no package of an earlier run is left either.
-    if(CPACK_GENERATOR STREQUAL "DEB")
-        ohm_remove_packages()
-    endif()
+    list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_DEBIAN_FILE_NAME}")
 endif()
 
-if(CPACK_OHM_GIT_CHECKOUT)
-    # git refuses a checkout that another user owns, unless trusted; its
-    # message is read untranslated.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
-            "${CPACK_OHM_GIT}" rev-parse --verify --quiet HEAD
+# Runs git on the checkout alone: should git not read its .git, it looks
+# no further up for another repository. Its messages are read
+# untranslated, and the system's attributes are not read at all.
+get_filename_component(ohm_around_checkout "${CPACK_OHM_SOURCE_DIR}" DIRECTORY)
+set(CPACK_OHM_GIT_COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C GIT_ATTR_NOSYSTEM=1
+    "GIT_CEILING_DIRECTORIES=${ohm_around_checkout}" "${CPACK_OHM_GIT}")
+# Sets VARIABLE to what the git command ARGS... prints, or, should it fail,
+# ends the package step, saying why.
+function(ohm_git variable)
+    execute_process(COMMAND ${CPACK_OHM_GIT_COMMAND} ${ARGN}
         WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
-        RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+        OUTPUT_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status ERROR_VARIABLE errors)
+    # git refuses a checkout that another user owns, unless trusted.
     if(errors MATCHES "dubious ownership in repository at '([^']+)'")
         ohm_cannot_package("git refuses ${CMAKE_MATCH_1}, which another user owns: clone it "
             "yourself, or trust it with: git config --global --add safe.directory ${CMAKE_MATCH_1}")
     elseif(NOT status EQUAL 0)
+        list(JOIN ARGN " " command)
         ohm_one_line(errors "${errors}")
-        ohm_cannot_package("git finds no last commit in ${CPACK_OHM_SOURCE_DIR}: ${errors}")
+        ohm_cannot_package("git ${command} in ${CPACK_OHM_SOURCE_DIR} failed "
+            "(exit status ${status}): ${errors}")
     endif()
+    set(${variable} "${said}" PARENT_SCOPE)
+endfunction()
+
+if(CPACK_OHM_GIT_CHECKOUT)
+    # The time of the last commit, and whether there is one at all.
+    ohm_git(ohm_commit_time log -1 --format=%ct)
     # The source tarball holds the last commit; the other packages hold the
     # build, which is made from the working tree.
-    execute_process(COMMAND "${CPACK_OHM_GIT}" --no-optional-locks status --porcelain
-            --untracked-files=no
-        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
-        OUTPUT_VARIABLE CPACK_OHM_UNCOMMITTED_CHANGES RESULT_VARIABLE status ERROR_VARIABLE errors)
-    if(NOT status EQUAL 0)
-        ohm_one_line(errors "${errors}")
-        ohm_cannot_package("git status failed (exit status ${status}): ${errors}")
-    endif()
+    ohm_git(CPACK_OHM_UNCOMMITTED_CHANGES --no-optional-locks status --porcelain
+        --untracked-files=no)
 endif()
 
 # The time every member of the packages carries: SOURCE_DATE_EPOCH if set,
 # else the last commit's, else the one an unpacked source tarball records.
+# Exported, CPack gives it to every member of its packages.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(CPACK_OHM_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 elseif(CPACK_OHM_GIT_CHECKOUT)
-    execute_process(COMMAND "${CPACK_OHM_GIT}" log -1 --format=%ct
-        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
-        OUTPUT_VARIABLE CPACK_OHM_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(CPACK_OHM_SOURCE_DATE_EPOCH "${ohm_commit_time}")
 elseif(EXISTS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch")
     file(STRINGS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch" CPACK_OHM_SOURCE_DATE_EPOCH
         REGEX "^[0-9]+$")
@@ -231,6 +281,7 @@ if(NOT CPACK_OHM_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
         "SOURCE_DATE_EPOCH to seconds since 1970, or package a git checkout or an unpacked "
         "source tarball")
 endif()
+set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_SOURCE_DATE_EPOCH}")
 
 if(CPACK_GENERATOR STREQUAL "DEB")
     if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)

@@ -4,11 +4,10 @@
 # Writes the source tarball ohm-<version>.tar.gz: every file of the last
 # commit, and the time the packages carry, recorded in .source-date-epoch
 # for builds from the tarball, which is no git checkout. Included by
-# reproducible_packages.cmake, which sets ohm_source_tarball_folder to the
-# package folder, and run by CPack's External generator for
-# package_source, which copies it there from its work folder, so that both
-# make the same tarball. packaging/package_inputs.cmake has found git,
-# gzip and the time.
+# complete_packages.cmake, which sets ohm_source_tarball_folder to the
+# work folder, and run by CPack's External generator for package_source,
+# so that both make the same tarball. packaging/package_inputs.cmake has
+# found git, gzip and the time.
 
 if(NOT DEFINED ohm_source_tarball_folder)
     set(ohm_source_tarball_folder "${CPACK_TOPLEVEL_DIRECTORY}")
@@ -26,10 +25,9 @@ ${CPACK_OHM_SOURCE_DATE_EPOCH}
 # attributes are all that count, not the packager's or the system's), the
 # umask behind the modes, 0644 or 0755, and the compressor, which is the
 # gzip the other packages are made with rather than whichever
-# tar.tar.gz.command names.
+# tar.tar.gz.command names. The system's attributes are not read either.
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env GIT_ATTR_NOSYSTEM=1
-        "${CPACK_OHM_GIT}" -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null
+    COMMAND ${CPACK_OHM_GIT_COMMAND} -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null
         -c tar.umask=0022 archive --format=tar --prefix=${CPACK_OHM_SOURCE_TARBALL}/
         --add-file=${ohm_recorded_time} HEAD
     COMMAND "${CPACK_OHM_GZIP}" -9 --no-name

@@ -23,7 +23,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --preset release -B "$work/build" -DOHM_PACKAGE_CONTACT="$contact" >/dev/null
 cmake --build "$work/build" >/dev/null
-cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
+cpack --config "$work/build/CPackConfig.cmake" -B "$work/package" >/dev/null
 debs=("$work"/package/ohm_*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
     fail "expected one Debian package, found: ${debs[*]}"

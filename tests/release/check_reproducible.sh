@@ -13,8 +13,9 @@
 # folder (mode 2775), its own git configuration (core.autocrlf=true, Git
 # for Windows' default, core.eol=crlf, attributes of its own, tar.umask and
 # the tar.gz compressor), another time zone and, where the kernel lets it,
-# another host name, and a later time. SOURCE_DATE_EPOCH is unset, so that
-# the time comes from the commit. The check leaves nothing behind. Not run
+# another host name, a later time, and variables that git, gzip, tar and
+# dpkg-deb read, git's pointing at another repository as a git hook's do.
+# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. The check leaves nothing behind. Not run
 # as root, or from an unpacked source tarball, it skips.
 set -euo pipefail
 
@@ -78,6 +79,25 @@ printf '%s\n' '* text eol=crlf' '*.md export-ignore' |
 [[ -g $second ]] || fail "the second clone lacks the shared folder's setgid bit"
 [[ $(stat -c %u "$second") -eq $other_id ]] || fail "the second clone is not the other user's"
 
+# Another repository, which git is pointed at as from within a git hook.
+other_repository=$shared/other-repository
+"${as_other_user[@]}" git init --quiet "$other_repository"
+# shellcheck disable=SC2016 # the inner shell expands it
+"${as_other_user[@]}" bash -c 'cd "$1" && echo other >other.txt && git -c core.autocrlf=false add other.txt &&
+    git -c user.name=Other -c user.email=other@example.org -c core.autocrlf=false commit --quiet -m other' bash \
+    "$other_repository"
+# What the packer's environment holds, each a variable that once changed
+# the packages.
+packer_environment=(
+    "GIT_DIR=$other_repository/.git"
+    "GIT_WORK_TREE=$other_repository"
+    "GIT_INDEX_FILE=$other_repository/.git/index"
+    "GIT_OBJECT_DIRECTORY=$other_repository/.git/objects"
+    GZIP=--rsyncable
+    TAR_OPTIONS=--format=posix
+    DPKG_DEB_COMPRESSOR_LEVEL=1
+)
+
 host_name="the same host name (unshare --uts is not permitted here)"
 other_host=()
 if unshare --uts true 2>/dev/null; then
@@ -87,8 +107,12 @@ if unshare --uts true 2>/dev/null; then
 fi
 # shellcheck disable=SC2016 # the inner shell expands them
 "${other_host[@]}" "${as_other_user[@]}" bash -c 'cd "$1" && shift && "$@"' bash "$second" \
-    "${package_command[@]}" >"$work/second.log" 2>&1 ||
+    env "${packer_environment[@]}" "${package_command[@]}" >"$work/second.log" 2>&1 ||
     { cat "$work/second.log" >&2; fail "the second build failed"; }
+
+if grep -q 'uncommitted changes' "$work/first.log" "$work/second.log"; then
+    fail "a build from a clean clone says that the working tree has uncommitted changes"
+fi
 
 packages() { # BUILD
     find "$1/build/package" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort
@@ -111,4 +135,4 @@ while read -r name; do
     fi
 done < <(packages "$first")
 [[ $differ -eq 0 ]] || fail "the builds differ"
-echo "check_reproducible: both builds with $compiler_name, as two users, with two git configurations, umasks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"
+echo "check_reproducible: both builds with $compiler_name, as two users, with two git configurations and environments, umasks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"
