@@ -72,6 +72,10 @@ set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_TOPLEVEL_DIRECTORY}")
 
 list(GET CPACK_OHM_GENERATORS -1 ohm_last_generator)
 if(NOT CPACK_GENERATOR STREQUAL ohm_last_generator)
+    # Said, since a cpack -G with only some of the generators ends here,
+    # and its packages would otherwise stay in the work folder unnamed.
+    message(STATUS "ohm: the ${CPACK_GENERATOR} package is made in ${CPACK_OHM_WORK_FOLDER}; "
+        "the packages move into ${CPACK_OHM_PACKAGE_FOLDER} together once ${ohm_last_generator} has made its own")
     return()
 endif()
 if(CPACK_OHM_REPRODUCIBLE AND NOT CPACK_GENERATOR STREQUAL "External")

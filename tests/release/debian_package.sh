@@ -12,9 +12,10 @@ debian_package_contact='Package Maintainer <maintainer@example.org>'
 
 # debian_package FOLDER [CMAKE_ARGUMENT...]
 # Configures the package preset into FOLDER/build with the arguments given,
-# builds it, makes its Debian package alone into FOLDER/package, unpacks
-# it into FOLDER/unpacked, and sets deb to the package and program to the
-# ohm in it. Shows the log and fails where a step fails or other than one
+# builds it, makes its packages into FOLDER/package (all of them: the step
+# moves them there only as a complete set), unpacks the Debian package
+# into FOLDER/unpacked, and sets deb to it and program to the ohm in it.
+# Shows the log and fails where a step fails or other than one Debian
 # package is made.
 debian_package() {
     local folder=$1 log=$1/package.log debs
@@ -23,7 +24,7 @@ debian_package() {
     {
         cmake --preset package -B "$folder/build" -DOHM_PACKAGE_CONTACT="$debian_package_contact" "$@" &&
             cmake --build "$folder/build" &&
-            cpack --config "$folder/build/CPackConfig.cmake" -G DEB -B "$folder/package"
+            cpack --config "$folder/build/CPackConfig.cmake" -B "$folder/package"
     } >"$log" 2>&1 || { cat "$log" >&2; fail "the Debian package could not be made"; }
     debs=("$folder"/package/ohm_*.deb)
     if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
