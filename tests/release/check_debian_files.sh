@@ -15,9 +15,15 @@ source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/debian_package.sh
 source "$(dirname "$0")/debian_package.sh"
 require_tools cmake:cmake cpack:cmake dpkg-deb:dpkg dpkg-parsechangelog:dpkg-dev \
-    python3:python3 gzip:gzip date:coreutils
-python3 -c 'import debian.copyright' 2>/dev/null ||
-    skip "python3 has no module debian.copyright (Debian package python3-debian)"
+    gzip:gzip date:coreutils
+# python3-debian is a module of Debian's own interpreter, which a python3
+# first on the PATH (pyenv's, a virtual environment's) may not see.
+python=python3
+if ! "$python" -c 'import debian.copyright' 2>/dev/null; then
+    python=/usr/bin/python3
+fi
+"$python" -c 'import debian.copyright' 2>/dev/null ||
+    skip "neither python3 nor /usr/bin/python3 has the module debian.copyright (Debian package python3-debian)"
 cd "$ohm_source_dir"
 
 work=$(mktemp -d)
@@ -28,7 +34,7 @@ documents=$work/unpacked/usr/share/doc/ohm
 
 # LICENSE is a title, the copyright line and the terms, each after an
 # empty line.
-findings=$(python3 - "$documents/copyright" LICENSE 2>&1 <<'PYTHON'
+findings=$("$python" - "$documents/copyright" LICENSE 2>&1 <<'PYTHON'
 import sys
 from debian.copyright import Copyright, NotMachineReadableError
 
