@@ -38,6 +38,8 @@ foreach(generator IN LISTS CPACK_OHM_GENERATORS)
         list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
     elseif(generator STREQUAL "ZIP")
         list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.zip")
+    elseif(generator STREQUAL "RPM")
+        list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_RPM_FILE_NAME}")
     endif()
 endforeach()
 
@@ -150,6 +152,11 @@ if(NOT CPACK_GENERATOR STREQUAL "External")
     ohm_need_tool(CPACK_OHM_TAR tar tar)
     ohm_need_tool(CPACK_OHM_DPKG_DEB dpkg-deb dpkg)
     ohm_need_tool(CPACK_OHM_CHMOD chmod coreutils)
+    # The RPM's files are dated with touch (packaging/rpm_staging.cmake).
+    if(CPACK_GENERATOR STREQUAL "RPM")
+        ohm_need_tool(CPACK_OHM_RPMBUILD rpmbuild rpm)
+        ohm_need_tool(CPACK_OHM_TOUCH touch coreutils)
+    endif()
     # A cross-built package is for the target's architecture, not for the
     # build machine's.
     if(CPACK_OHM_LIBRARY_ARCHITECTURE)
