@@ -91,6 +91,8 @@ endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     include(packaging/rpm.cmake)
+elseif(MINGW)
+    include(packaging/windows.cmake)
 endif()
 
 # CPack's own source package would pack the source folder as it stands,
