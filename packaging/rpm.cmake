@@ -8,7 +8,7 @@
 # static program. Where ohm itself is a static PIE, the RPM takes the same
 # source compiled and linked the same way, but dynamically: that program is
 # put in place of the static one in CPack's staging folder, before rpmbuild
-# packs it (packaging/rpm_program.cmake), and rpmbuild names the libraries
+# packs it (packaging/rpm_staging.cmake), and rpmbuild names the libraries
 # it needs.
 
 if(CMAKE_CROSSCOMPILING)
@@ -34,8 +34,8 @@ if(ohm_link_static_pie)
         OUTPUT_NAME ohm RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/rpm)
     set(CPACK_OHM_RPM_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/rpm/ohm)
     set(CPACK_OHM_BINDIR ${CMAKE_INSTALL_BINDIR})
-    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/rpm_program.cmake)
 endif()
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/rpm_staging.cmake)
 
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
