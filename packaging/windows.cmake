@@ -1,20 +1,20 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Included by cmake/packaging.cmake for MinGW-w64: the time in ohm.exe's PE
-# header, and with it the header's checksum, is the time the packages
-# carry instead of the time of the link. The GNU linker writes
-# SOURCE_DATE_EPOCH there when it is set. Where the builder exports it,
-# the linker reads it from the build's environment; otherwise it is set
-# for the link alone, to the last commit's time or, in an unpacked source
-# tarball, the time it records (.source-date-epoch). The builder's own
-# linker launcher, if any, still runs.
+# Included by cmake/packaging.cmake for MinGW-w64: one time for ohm.exe
+# and its .zip, instead of the times of the link and of the packing. The
+# GNU linker writes SOURCE_DATE_EPOCH, when it is set, into the PE header
+# in place of the link time, and with it the header's checksum; the .zip
+# is made again from what CPack packs, every member dated to that time
+# (packaging/windows_zip.cmake). The time is the builder's
+# SOURCE_DATE_EPOCH if exported, else the last commit's, else, in an
+# unpacked source tarball, the time it records (.source-date-epoch). The
+# builder's own linker launcher, if any, still runs.
 
+set(ohm_windows_time "")
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    return()
-endif()
-set(ohm_link_time "")
-if(EXISTS "${PROJECT_SOURCE_DIR}/.git")
+    set(ohm_windows_time "$ENV{SOURCE_DATE_EPOCH}")
+elseif(EXISTS "${PROJECT_SOURCE_DIR}/.git")
     find_package(Git QUIET)
     if(GIT_FOUND)
         # The repository of these sources, whatever a git hook's
@@ -23,18 +23,24 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/.git")
             COMMAND "${CMAKE_COMMAND}" -E env --unset=GIT_DIR --unset=GIT_WORK_TREE
                 "${GIT_EXECUTABLE}" log -1 --format=%ct
             WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-            OUTPUT_VARIABLE ohm_link_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+            OUTPUT_VARIABLE ohm_windows_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     endif()
 elseif(EXISTS "${PROJECT_SOURCE_DIR}/.source-date-epoch")
-    file(STRINGS "${PROJECT_SOURCE_DIR}/.source-date-epoch" ohm_link_time REGEX "^[0-9]+$")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/.source-date-epoch" ohm_windows_time REGEX "^[0-9]+$")
 endif()
-if(NOT ohm_link_time MATCHES "^[0-9]+$")
-    message(STATUS "ohm: ohm.exe carries the time of its link: no commit to take one from")
+if(NOT ohm_windows_time MATCHES "^[0-9]+$")
+    message(STATUS "ohm: ohm.exe and its .zip carry the times of the build: "
+        "no SOURCE_DATE_EPOCH and no commit to take one from")
     return()
 endif()
+
 get_target_property(ohm_builders_launcher ohm CXX_LINKER_LAUNCHER)
 if(NOT ohm_builders_launcher)
     set(ohm_builders_launcher "")
 endif()
 set_property(TARGET ohm PROPERTY CXX_LINKER_LAUNCHER
-    "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${ohm_link_time} ${ohm_builders_launcher})
+    "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${ohm_windows_time} ${ohm_builders_launcher})
+
+# Before the step that takes the package from CPack's work folder.
+set(CPACK_OHM_ZIP_TIME "${ohm_windows_time}")
+list(PREPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows_zip.cmake)
