@@ -89,6 +89,7 @@ foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
         ohm_cannot_package("${name} was not made")
     endif()
 endforeach()
+include("${CPACK_OHM_SOURCE_DIR}/packaging/checksums.cmake")
 # Recorded before they are moved, so that the next run removes whatever an
 # interrupted move has left.
 set(ohm_moved "")

@@ -106,6 +106,13 @@ if(NOT ohm_started)
     ohm_remove_packages()
 endif()
 
+# MinGW's strip, which the install runs, dates ohm.exe's PE header anew:
+# to SOURCE_DATE_EPOCH, if set, the time the link gave it too
+# (packaging/windows.cmake).
+if(CPACK_OHM_WINDOWS_TIME)
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_WINDOWS_TIME}")
+endif()
+
 # On Linux the source tarball is made with git, beside the packages or by
 # package_source (CPack's External generator), and the packages carry its
 # time. Elsewhere CPack's packages are taken as they are.

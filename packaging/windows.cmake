@@ -2,14 +2,14 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Included by cmake/packaging.cmake for MinGW-w64: one time for ohm.exe
-# and its .zip, instead of the times of the link and of the packing. The
-# GNU linker writes SOURCE_DATE_EPOCH, when it is set, into the PE header
-# in place of the link time, and with it the header's checksum; the .zip
-# is made again from what CPack packs, every member dated to that time
-# (packaging/windows_zip.cmake). The time is the builder's
-# SOURCE_DATE_EPOCH if exported, else the last commit's, else, in an
-# unpacked source tarball, the time it records (.source-date-epoch). The
-# builder's own linker launcher, if any, still runs.
+# and its .zip, instead of the times of the packing. MinGW's strip, which
+# the package step's install runs, writes the time into ohm.exe's PE
+# header, and with it the header's checksum: SOURCE_DATE_EPOCH, if set,
+# which packaging/package_inputs.cmake sets to this time, else the time of
+# the strip. The .zip is made again from what CPack packs, every member
+# dated to this time too (packaging/windows_zip.cmake). It is the
+# builder's SOURCE_DATE_EPOCH if exported, else the last commit's, else,
+# in an unpacked source tarball, the time it records (.source-date-epoch).
 
 set(ohm_windows_time "")
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -29,18 +29,11 @@ elseif(EXISTS "${PROJECT_SOURCE_DIR}/.source-date-epoch")
     file(STRINGS "${PROJECT_SOURCE_DIR}/.source-date-epoch" ohm_windows_time REGEX "^[0-9]+$")
 endif()
 if(NOT ohm_windows_time MATCHES "^[0-9]+$")
-    message(STATUS "ohm: ohm.exe and its .zip carry the times of the build: "
+    message(STATUS "ohm: ohm.exe and its .zip carry the time of the packing: "
         "no SOURCE_DATE_EPOCH and no commit to take one from")
     return()
 endif()
 
-get_target_property(ohm_builders_launcher ohm CXX_LINKER_LAUNCHER)
-if(NOT ohm_builders_launcher)
-    set(ohm_builders_launcher "")
-endif()
-set_property(TARGET ohm PROPERTY CXX_LINKER_LAUNCHER
-    "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${ohm_windows_time} ${ohm_builders_launcher})
-
+set(CPACK_OHM_WINDOWS_TIME "${ohm_windows_time}")
 # Before the step that takes the package from CPack's work folder.
-set(CPACK_OHM_ZIP_TIME "${ohm_windows_time}")
 list(PREPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows_zip.cmake)

@@ -6,7 +6,7 @@
 # files in the order the file system lists them, with the packer's user
 # and group, and with their times in the packer's time zone, as zip dates
 # a member in local time. So zip makes it again from the files CPack has
-# packed: in name order, each dated CPACK_OHM_ZIP_TIME
+# packed: in name order, each dated CPACK_OHM_WINDOWS_TIME
 # (packaging/windows.cmake) in UTC, with neither folder entries, whose
 # modes would follow the umask, nor the extra fields that carry the user
 # (-X), and without what the packer's environment would add to zip's
@@ -29,7 +29,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}/*")
     list(SORT members)
     ohm_package_run("touch in ${name}" "${CMAKE_COMMAND}" -E chdir "${CPACK_TOPLEVEL_DIRECTORY}"
-        "${CPACK_OHM_TOUCH}" --no-dereference --date=@${CPACK_OHM_ZIP_TIME} ${members})
+        "${CPACK_OHM_TOUCH}" --no-dereference --date=@${CPACK_OHM_WINDOWS_TIME} ${members})
     # zip would add to the archive CPack has made, which is CPack's own.
     file(REMOVE "${package}")
     ohm_package_run("zip of ${name}" "${CMAKE_COMMAND}" -E chdir "${CPACK_TOPLEVEL_DIRECTORY}"
