@@ -10,14 +10,16 @@
 # workflow, a MinGW-w64 cross build, and build/package-windows/. The first
 # build is the caller's, under umask 022, from a clone at one path. The
 # second differs in all a packager could: another user (an unused uid and
-# gid, through setpriv, so that no user is created), umask 077, a clone at a longer path in a group-shared setgid
-# folder (mode 2775), its own git configuration (core.autocrlf=true, Git
-# for Windows' default, core.eol=crlf, attributes of its own, tar.umask and
-# the tar.gz compressor), another time zone and, where the kernel lets it,
-# another host name, a later time, and variables that git, gzip, tar and
-# dpkg-deb read, git's pointing at another repository as a git hook's do.
-# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. The check leaves nothing behind. Not run
-# as root, or from an unpacked source tarball, it skips.
+# gid, through setpriv, so that no user is created), umask 077, a clone
+# at a longer path in a group-shared setgid folder (mode 2775), its own git
+# configuration (core.autocrlf=true, Git for Windows' default,
+# core.eol=crlf, attributes of its own, tar.umask and the tar.gz
+# compressor), another time zone and, where the kernel lets it, another
+# host name, a later time, and variables that git, gzip, tar and dpkg-deb
+# read, git's pointing at another repository as a git hook's do.
+# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. The
+# check leaves nothing behind. Not run as root, or from an unpacked source
+# tarball, it skips.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
