@@ -25,9 +25,9 @@ if(NOT CPACK_OHM_TOUCH)
 endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     get_filename_component(name "${package}" NAME)
+    # In name order, as file(GLOB) lists.
     file(GLOB_RECURSE members LIST_DIRECTORIES false RELATIVE "${CPACK_TOPLEVEL_DIRECTORY}"
         "${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}/*")
-    list(SORT members)
     ohm_package_run("touch in ${name}" "${CMAKE_COMMAND}" -E chdir "${CPACK_TOPLEVEL_DIRECTORY}"
         "${CPACK_OHM_TOUCH}" --no-dereference --date=@${CPACK_OHM_WINDOWS_TIME} ${members})
     # zip would add to the archive CPack has made, which is CPack's own.
