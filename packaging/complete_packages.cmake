@@ -84,12 +84,12 @@ if(CPACK_OHM_REPRODUCIBLE AND NOT CPACK_GENERATOR STREQUAL "External")
     endif()
 endif()
 
+include("${CPACK_OHM_SOURCE_DIR}/packaging/checksums.cmake")
 foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
     if(NOT EXISTS "${CPACK_OHM_WORK_FOLDER}/${name}")
         ohm_cannot_package("${name} was not made")
     endif()
 endforeach()
-include("${CPACK_OHM_SOURCE_DIR}/packaging/checksums.cmake")
 # Recorded before they are moved, so that the next run removes whatever an
 # interrupted move has left.
 set(ohm_moved "")

@@ -42,6 +42,8 @@ foreach(generator IN LISTS CPACK_OHM_GENERATORS)
         list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_RPM_FILE_NAME}")
     endif()
 endforeach()
+# With their checksums (packaging/checksums.cmake).
+list(APPEND CPACK_OHM_PACKAGE_NAMES SHA256SUMS)
 
 # Removes from the package folder the package files this run names and
 # those that runs from this build folder moved there, and the work folder:

@@ -21,8 +21,11 @@ if(NOT OHM_RPMBUILD)
     message(STATUS "ohm: no RPM among the packages: rpmbuild not found (Debian package rpm)")
     return()
 endif()
-list(APPEND CPACK_GENERATOR RPM)
-list(APPEND CPACK_OHM_GENERATORS RPM)
+# Before the .tar.gz, whose run completes the packages
+# (packaging/complete_packages.cmake).
+list(FIND CPACK_GENERATOR TGZ ohm_archive_index)
+list(INSERT CPACK_GENERATOR ${ohm_archive_index} RPM)
+set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 
 if(ohm_link_static_pie)
     add_executable(ohm_rpm_program src/ohm.cpp)
