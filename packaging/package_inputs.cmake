@@ -299,6 +299,12 @@ if(NOT CPACK_OHM_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_SOURCE_DATE_EPOCH}")
 
+# CPack's RPM generator notes where its spec file is; of its messages, that
+# is the one that shows when all goes well, and it is not shown.
+if(CPACK_GENERATOR STREQUAL "RPM")
+    set(CMAKE_MESSAGE_LOG_LEVEL WARNING)
+endif()
+
 if(CPACK_GENERATOR STREQUAL "DEB")
     if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
         # CPack notes that a package without dependencies has none, which is
