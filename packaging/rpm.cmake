@@ -36,7 +36,6 @@ if(ohm_link_static_pie)
     set_target_properties(ohm_rpm_program PROPERTIES
         OUTPUT_NAME ohm RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/rpm)
     set(CPACK_OHM_RPM_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/rpm/ohm)
-    set(CPACK_OHM_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
 list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/rpm_staging.cmake)
 
