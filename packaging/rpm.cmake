@@ -59,11 +59,16 @@ set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 # The build time and every file's time are SOURCE_DATE_EPOCH, which
 # packaging/package_inputs.cmake exports, and the build host is no
-# machine's. The Packager is the Debian package's Maintainer, with rpm's
-# macro character doubled.
+# machine's. What the packer's own ~/.rpmmacros could choose otherwise is
+# pinned to rpm's defaults: the compression, the digests, the build-ID
+# links. The Packager is the Debian package's Maintainer, with rpm's macro
+# character doubled.
+set(CPACK_RPM_COMPRESSION_TYPE gzip)
 string(REPLACE "%" "%%" ohm_rpm_packager "${OHM_PACKAGE_CONTACT}")
 set(CPACK_RPM_SPEC_MORE_DEFINE "\
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible
+%define _binary_filedigest_algorithm 8
+%define _build_id_links compat
 %define packager ${ohm_rpm_packager}")

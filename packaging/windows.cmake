@@ -18,9 +18,13 @@ elseif(EXISTS "${PROJECT_SOURCE_DIR}/.git")
     find_package(Git QUIET)
     if(GIT_FOUND)
         # The repository of these sources, whatever a git hook's
-        # environment names.
+        # environment names: without the variables git names as its own.
+        execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --local-env-vars
+            OUTPUT_VARIABLE ohm_git_variables ERROR_QUIET)
+        string(REGEX MATCHALL "[A-Z_]+" ohm_git_variables "${ohm_git_variables}")
+        list(TRANSFORM ohm_git_variables PREPEND --unset=)
         execute_process(
-            COMMAND "${CMAKE_COMMAND}" -E env --unset=GIT_DIR --unset=GIT_WORK_TREE
+            COMMAND "${CMAKE_COMMAND}" -E env ${ohm_git_variables}
                 "${GIT_EXECUTABLE}" log -1 --format=%ct
             WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
             OUTPUT_VARIABLE ohm_windows_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
