@@ -89,6 +89,12 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    include(packaging/rpm.cmake)
+elseif(MINGW)
+    include(packaging/windows.cmake)
+endif()
+
 # CPack's own source package would pack the source folder as it stands,
 # build folders and all. package_source makes the project's source tarball
 # instead, the one the package step writes, from the last commit.

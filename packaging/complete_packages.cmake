@@ -88,6 +88,7 @@ if(CPACK_OHM_REPRODUCIBLE AND NOT CPACK_GENERATOR STREQUAL "External")
     endif()
 endif()
 
+include("${CPACK_OHM_SOURCE_DIR}/packaging/checksums.cmake")
 foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
     if(NOT EXISTS "${CPACK_OHM_WORK_FOLDER}/${name}")
         ohm_cannot_package("${name} was not made")

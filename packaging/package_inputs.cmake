@@ -38,8 +38,12 @@ foreach(generator IN LISTS CPACK_OHM_GENERATORS)
         list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
     elseif(generator STREQUAL "ZIP")
         list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_PACKAGE_FILE_NAME}.zip")
+    elseif(generator STREQUAL "RPM")
+        list(APPEND CPACK_OHM_PACKAGE_NAMES "${CPACK_RPM_FILE_NAME}")
     endif()
 endforeach()
+# With their checksums (packaging/checksums.cmake).
+list(APPEND CPACK_OHM_PACKAGE_NAMES SHA256SUMS)
 
 # Removes from the package folder the package files this run names and
 # those that runs from this build folder moved there, and the work folder:
@@ -104,6 +108,13 @@ if(NOT ohm_started)
     ohm_remove_packages()
 endif()
 
+# MinGW's strip, which the install runs, dates ohm.exe's PE header anew:
+# to SOURCE_DATE_EPOCH, if set, the time the link gave it too
+# (packaging/windows.cmake).
+if(CPACK_OHM_WINDOWS_TIME)
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_WINDOWS_TIME}")
+endif()
+
 # On Linux the source tarball is made with git, beside the packages or by
 # package_source (CPack's External generator), and the packages carry its
 # time. Elsewhere CPack's packages are taken as they are.
@@ -150,6 +161,11 @@ if(NOT CPACK_GENERATOR STREQUAL "External")
     ohm_need_tool(CPACK_OHM_TAR tar tar)
     ohm_need_tool(CPACK_OHM_DPKG_DEB dpkg-deb dpkg)
     ohm_need_tool(CPACK_OHM_CHMOD chmod coreutils)
+    # The RPM's files are dated with touch (packaging/rpm_staging.cmake).
+    if(CPACK_GENERATOR STREQUAL "RPM")
+        ohm_need_tool(CPACK_OHM_RPMBUILD rpmbuild rpm)
+        ohm_need_tool(CPACK_OHM_TOUCH touch coreutils)
+    endif()
     # A cross-built package is for the target's architecture, not for the
     # build machine's.
     if(CPACK_OHM_LIBRARY_ARCHITECTURE)
@@ -282,6 +298,12 @@ if(NOT CPACK_OHM_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
         "source tarball")
 endif()
 set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_SOURCE_DATE_EPOCH}")
+
+# CPack's RPM generator notes where its spec file is; of its messages, that
+# is the one that shows when all goes well, and it is not shown.
+if(CPACK_GENERATOR STREQUAL "RPM")
+    set(CMAKE_MESSAGE_LOG_LEVEL WARNING)
+endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB")
     if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)

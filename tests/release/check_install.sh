@@ -21,7 +21,7 @@ set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
-require_tools cmake:cmake groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
+require_tools cmake:cmake sha256sum:coreutils groff:groff-base man:man-db dpkg-deb:dpkg readelf:binutils \
     tar:tar gzip:gzip cmp:diffutils diff:diffutils comm:coreutils awk:mawk timeout:coreutils
 if ((EUID == 0)); then
     require_tools setpriv:util-linux
@@ -58,9 +58,19 @@ rm -rf build/package
 cmake --workflow --preset package >/dev/null
 debs=(build/package/ohm_*.deb)
 packages=$(find build/package -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
-expected_packages=$(printf '%s\n' "${debs[0]##*/}" "ohm-$(dpkg-deb --field "${debs[0]}" Version)"{-Linux,}.tar.gz |
-    sort)
+# With SHA256SUMS, and the RPM where rpmbuild is installed
+# (tests/release/check_rpm.sh checks it).
+rpms=()
+if command -v rpmbuild >/dev/null; then
+    rpms=(build/package/ohm-*.rpm)
+fi
+expected_packages=$(printf '%s\n' "${debs[0]##*/}" "ohm-$(dpkg-deb --field "${debs[0]}" Version)"{-Linux,}.tar.gz \
+    "${rpms[@]##*/}" SHA256SUMS | sort)
 [[ $packages == "$expected_packages" ]] || fail "build/package holds $(echo "$packages" | paste -sd ' ')"
+[[ $(sed 's/^[0-9a-f]\{64\}  //' build/package/SHA256SUMS) == "$(grep -vx SHA256SUMS <<<"$packages")" ]] ||
+    fail "SHA256SUMS does not list every package in build/package, in name order"
+(cd build/package && sha256sum --check --strict --quiet SHA256SUMS) ||
+    fail "sha256sum -c fails in build/package"
 archives=(build/package/ohm-*-*.tar.gz)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} || ${#archives[@]} -ne 1 || ! -f ${archives[0]} ]]; then
     fail "expected one .deb and one binary .tar.gz in build/package"

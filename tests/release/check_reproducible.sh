@@ -1,35 +1,52 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_reproducible.sh [COMPILER] (as root), for instance
+# Usage: check_reproducible.sh [COMPILER | --windows] (as root), for instance
 #     sudo bash check_reproducible.sh clang++
 # Packs the last commit twice with the README's package command, both times
 # with COMPILER (by default $CXX, else CMake's choice), and fails unless
 # both builds give the same files in build/package/, bit for bit, and shows
-# how they differ. The first build is the caller's, under umask 022, from a
-# clone at one path. The second differs in all a packager could: another
-# user (an unused uid and gid, through setpriv, so that no user is
-# created), umask 077, a clone at a longer path in a group-shared setgid
-# folder (mode 2775), its own git configuration (core.autocrlf=true, Git
-# for Windows' default, core.eol=crlf, attributes of its own, tar.umask and
-# the tar.gz compressor), another time zone and, where the kernel lets it,
-# another host name, a later time, and variables that git, gzip, tar and
-# dpkg-deb read, git's pointing at another repository as a git hook's do.
-# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. The check leaves nothing behind. Not run
-# as root, or from an unpacked source tarball, it skips.
+# how they differ. With --windows, the same goes for the package-windows
+# workflow, a MinGW-w64 cross build, and build/package-windows/. The first
+# build is the caller's, under umask 022, from a clone at one path. The
+# second differs in all a packager could: another user (an unused uid and
+# gid, through setpriv, so that no user is created), umask 077, a clone
+# at a longer path in a group-shared setgid folder (mode 2775), its own git
+# configuration (core.autocrlf=true, Git for Windows' default,
+# core.eol=crlf, attributes of its own, tar.umask and the tar.gz
+# compressor), another time zone and, where the kernel lets it, another
+# host name, a later time, and variables that git, gzip, tar and dpkg-deb
+# read, git's pointing at another repository as a git hook's do.
+# SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. The
+# check leaves nothing behind. Not run as root, or from an unpacked source
+# tarball, it skips.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 if [[ $(id -u) -ne 0 ]]; then
-    skip "it needs root, to build as another user too: sudo bash $0 [COMPILER]"
+    skip "it needs root, to build as another user too: sudo bash $0 [COMPILER | --windows]"
 fi
 require_git_checkout
 require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
     setpriv:util-linux unshare:util-linux hostname:hostname getent:libc-bin timeout:coreutils
+package_command=(cmake --workflow --preset package)
+package_folder=build/package
+# The packages each build must make, as patterns; the RPM where rpmbuild
+# is installed.
+kinds=('ohm_*.deb' 'ohm-*-*.tar.gz' 'ohm-*[0-9].tar.gz' SHA256SUMS)
+if command -v rpmbuild >/dev/null; then
+    kinds+=('ohm-*.rpm')
+fi
 compiler=${1:-${CXX:-}}
 compiler_name="the compiler CMake chooses"
-if [[ -n $compiler ]]; then
+if [[ $compiler == --windows ]]; then
+    require_tools x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix zip:zip
+    compiler_name="MinGW-w64, for Windows"
+    package_command=(cmake --workflow --preset package-windows)
+    package_folder=build/package-windows
+    kinds=('ohm-*-win64.zip' SHA256SUMS)
+elif [[ -n $compiler ]]; then
     compiler_name=$compiler
     command -v "$compiler" >/dev/null || skip "the compiler $compiler is not installed"
     export CXX=$compiler
@@ -45,7 +62,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 unset SOURCE_DATE_EPOCH
-package_command=(cmake --workflow --preset package)
 # A bundle of the last commit, from which either user can clone: git
 # refuses to read a repository that another user owns.
 git bundle create --quiet "$work/last-commit.bundle" HEAD
@@ -115,21 +131,20 @@ if grep -q 'uncommitted changes' "$work/first.log" "$work/second.log"; then
 fi
 
 packages() { # BUILD
-    find "$1/build/package" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort
+    find "$1/$package_folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort
 }
 if [[ $(packages "$first") != "$(packages "$second")" ]]; then
     diff <(packages "$first") <(packages "$second") >&2 || true
     fail "the builds made different files"
 fi
-# The Debian package, the binary archive and the source tarball.
-for kind in 'ohm_*.deb' 'ohm-*-*.tar.gz' 'ohm-*[0-9].tar.gz'; do
-    compgen -G "$first/build/package/$kind" >/dev/null || fail "no $kind in build/package"
+for kind in "${kinds[@]}"; do
+    compgen -G "$first/$package_folder/$kind" >/dev/null || fail "no $kind in $package_folder"
 done
 differ=0
 while read -r name; do
-    if ! cmp --silent "$first/build/package/$name" "$second/build/package/$name"; then
+    if ! cmp --silent "$first/$package_folder/$name" "$second/$package_folder/$name"; then
         echo "check_reproducible: $name differs between the builds:" >&2
-        timeout 300 diffoscope "$first/build/package/$name" "$second/build/package/$name" |
+        timeout 300 diffoscope "$first/$package_folder/$name" "$second/$package_folder/$name" |
             head -n 100 >&2 || true
         differ=1
     fi

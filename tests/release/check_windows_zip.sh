@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+# Usage: check_windows_zip.sh
+# Builds the Windows .zip with the package-windows workflow, a MinGW-w64
+# cross build, and checks that
+# build/package-windows holds the .zip and SHA256SUMS and nothing else,
+# that sha256sum -c accepts them, that the .zip holds the program, the
+# README and the licence, in name order and without folder entries, that
+# ohm.exe's PE header carries the last commit's time and asks for ASLR
+# with high-entropy addresses and for DEP, and that ohm.exe from the .zip
+# prints exactly the report under wine, with the line ends of Windows.
+set -euo pipefail
+
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
+require_git_checkout
+require_tools cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+    wine:wine objdump:binutils unzip:unzip zip:zip sha256sum:coreutils git:git \
+    cmp:diffutils diff:diffutils timeout:coreutils
+cd "$ohm_source_dir"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+timeout 900 cmake --workflow --preset package-windows >"$scratch/package.log" 2>&1 ||
+    { cat "$scratch/package.log" >&2; fail "the package step failed"; }
+folder=build/package-windows
+zips=("$folder"/ohm-*-win64.zip)
+[[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || fail "expected one ohm-*-win64.zip in $folder"
+zip=${zips[0]}
+top=$(basename "$zip" .zip)
+files=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+[[ $files == "$(printf '%s\n' SHA256SUMS "${zip##*/}" | sort)" ]] ||
+    fail "$folder holds $(echo "$files" | paste -sd ' ')"
+(cd "$folder" && sha256sum --check --strict --quiet SHA256SUMS) || fail "sha256sum -c fails in $folder"
+
+unzip -Z1 "$zip" >"$scratch/members"
+diff - "$scratch/members" >&2 <<EOF || fail "$zip does not hold the program, the README and the licence, in name order"
+$top/bin/ohm.exe
+$top/share/doc/ohm/LICENSE
+$top/share/doc/ohm/README.md
+EOF
+unzip -q "$zip" -d "$scratch/unpacked"
+cmp --silent "$scratch/unpacked/$top/share/doc/ohm/README.md" README.md || fail "README.md in $zip differs"
+cmp --silent "$scratch/unpacked/$top/share/doc/ohm/LICENSE" LICENSE || fail "LICENSE in $zip differs"
+
+exe=$scratch/unpacked/$top/bin/ohm.exe
+objdump --private-headers "$exe" >"$scratch/headers"
+# objdump shows the time as ctime does, in the time zone it is given.
+commit_time=$(git log -1 --format=%ct)
+stamp=$(TZ=UTC0 date --date="@$commit_time" '+%a %b %e %H:%M:%S %Y')
+header_time=$(TZ=UTC0 objdump --private-headers "$exe" | sed -n 's/^Time\/Date\t*//p')
+[[ $header_time == "$stamp" ]] ||
+    fail "ohm.exe's PE header has the time $header_time, not the last commit's, $stamp"
+for characteristic in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+    grep -qw "$characteristic" "$scratch/headers" ||
+        fail "ohm.exe's DllCharacteristics lack $characteristic"
+done
+
+sed 's/$/\r/' "$ohm_report" >"$scratch/report-crlf"
+WINEDEBUG=-all timeout 120 wine "$exe" >"$scratch/output" 2>"$scratch/wine-errors" ||
+    { cat "$scratch/wine-errors" >&2; fail "ohm.exe from $zip failed under wine"; }
+cmp --silent "$scratch/output" "$scratch/report-crlf" ||
+    fail "ohm.exe from $zip does not print the report under wine"
+echo "check_windows_zip: $zip holds ohm.exe, the README and the licence, checksummed; ohm.exe is dated by the last commit, has ASLR, high-entropy VA and DEP, and prints the report under wine"
