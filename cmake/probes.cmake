@@ -237,12 +237,17 @@ function(ohm_probe variable)
     endif()
     if(probe_FACT AND NOT ${variable})
         string(REGEX REPLACE "#error[^\n]*" "" without_error "${probe_SOURCE}")
-        check_cxx_source_compiles("${without_error}" ${variable}_BUILDS)
-        if(NOT ${variable}_BUILDS)
+        separate_arguments(required_flags UNIX_COMMAND "${CMAKE_REQUIRED_FLAGS}")
+        try_compile(builds SOURCE_FROM_CONTENT probe.cxx "${without_error}"
+            COMPILE_DEFINITIONS ${required_flags} ${CMAKE_REQUIRED_DEFINITIONS}
+            LINK_OPTIONS ${CMAKE_REQUIRED_LINK_OPTIONS}
+            OUTPUT_VARIABLE output)
+        if(NOT builds)
             unset(${variable} CACHE)
-            unset(${variable}_BUILDS CACHE)
+            string(REGEX MATCH "[^\n]*(error|Error)[^\n]*" why "${output}")
+            string(STRIP "${why}" why)
             message(FATAL_ERROR "ohm: cannot build a program with your flags for "
-                "${probe_CONFIGURATION} to find ${variable}; CMakeFiles/CMakeError.log says why")
+                "${probe_CONFIGURATION} to tell ${variable}: ${why}")
         endif()
     endif()
 
