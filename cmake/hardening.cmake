@@ -86,7 +86,7 @@ set(ohm_fortify_level_source [[
 #else
 #define OHM_FORTIFY_LEVEL _FORTIFY_SOURCE
 #endif
-#if OHM_FORTIFY_LEVEL != LEVEL
+#if OHM_FORTIFY_LEVEL != @level@
 #error "another level"
 #endif
 int main() { return std::puts("ohm") < 0 ? 1 : 0; }
@@ -120,7 +120,7 @@ int main() { return 0; }
         if(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix})
             set(level 0)
             foreach(candidate IN ITEMS 3 2 1)
-                string(REPLACE LEVEL ${candidate} source "${ohm_fortify_level_source}")
+                string(REPLACE @level@ ${candidate} source "${ohm_fortify_level_source}")
                 ohm_probe(OHM_BUILDER_FLAGS_FORTIFY_LEVEL_${candidate}_${suffix} FACT
                     CONFIGURATION "${configuration}" COMPILE ${ohm_directory_options}
                     DEFINE ${ohm_directory_definitions} SOURCE "${source}")
@@ -155,7 +155,7 @@ int main() { return 0; }
 
     if(fortified_configurations)
         foreach(level IN ITEMS 3 2)
-            string(REPLACE LEVEL ${level} source "${ohm_fortify_level_source}")
+            string(REPLACE @level@ ${level} source "${ohm_fortify_level_source}")
             ohm_probe(OHM_TAKES_D_FORTIFY_SOURCE_${level} COMPILE -O2 DEFINE -D_FORTIFY_SOURCE=${level}
                 SOURCE "${source}")
             ohm_note_flags(taken OHM_TAKES_D_FORTIFY_SOURCE_${level} "-D_FORTIFY_SOURCE=${level}" fortify)
