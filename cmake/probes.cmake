@@ -51,8 +51,8 @@ endif()
 
 # The builder's own compile and link flags, in the order they reach the
 # command line, every configuration's included. Only the compiler driver's
-# own words for how to link are read from them (-static, -no-pie): those
-# have one spelling each.
+# own words for how to link (-static, -no-pie) and for the language
+# standard (-std=) are read from them: those have one spelling each.
 set(ohm_builder_flags "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 foreach(configuration IN LISTS ohm_configurations)
     string(TOUPPER "${configuration}" configuration)
@@ -64,16 +64,17 @@ foreach(configuration IN LISTS ohm_configurations)
 endforeach()
 separate_arguments(ohm_builder_flags UNIX_COMMAND "${ohm_builder_flags}")
 
-# Probe results stay in the cache from one configure to the next, and a
-# builder who gives a build folder other flags, another compiler or
-# another emulator later would have results that answer for the old ones.
-# So they are dropped whenever what they were found with changes; a
-# builder's own settings of them stay.
 # A project include's definitions and options reach ohm's command line as
 # the builder's flags do, so they count among them.
 get_directory_property(ohm_directory_definitions COMPILE_DEFINITIONS)
 list(TRANSFORM ohm_directory_definitions PREPEND -D)
 get_directory_property(ohm_directory_options COMPILE_OPTIONS)
+
+# Probe results stay in the cache from one configure to the next, and a
+# builder who gives a build folder other flags, another compiler or
+# another emulator later would have results that answer for the old ones.
+# So they are dropped whenever what they were found with changes; a
+# builder's own settings of them stay.
 set(ohm_emulator "")
 if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(ohm_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
