@@ -13,7 +13,11 @@
 #
 # A builder's own -static, -static-pie or -no-pie decides instead; these
 # are the compiler driver's words, each with one spelling, and the last of
-# -pie and -no-pie counts, as it does for the driver.
+# -pie and -no-pie counts, as it does for the driver. So do flags that
+# make code that is not position independent where the toolchain makes it
+# by itself, such as -fno-PIE or dpkg's no-PIE specs
+# (DEB_BUILD_MAINT_OPTIONS=hardening=-pie): those act only where neither
+# -fPIE nor -pie is on the line, so ohm then adds neither.
 
 set(ohm_builder_links "")
 foreach(flag IN LISTS ohm_builder_flags)
@@ -29,6 +33,24 @@ foreach(flag IN LISTS ohm_builder_flags)
         set(ohm_builder_links "")
     endif()
 endforeach()
+
+set(ohm_position_independent_source [[
+#if !defined(__PIE__) && !defined(__pie__)
+#error "not position independent"
+#endif
+int main() { return 0; }
+]])
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT ohm_builder_links)
+    ohm_probe(OHM_TOOLCHAIN_COMPILES_PIE FACT WITHOUT_BUILDERS
+        SOURCE "${ohm_position_independent_source}")
+    ohm_probe(OHM_BUILDER_FLAGS_COMPILE_PIE FACT SOURCE "${ohm_position_independent_source}")
+    if(OHM_TOOLCHAIN_COMPILES_PIE AND NOT OHM_BUILDER_FLAGS_COMPILE_PIE)
+        ohm_describe(OHM_BUILDER_FLAGS_COMPILE_PIE
+            "not position independent, as your flags compile no PIE" ohm_builder_links)
+    else()
+        ohm_default_if_taken(taken COMPILE -fPIE)
+    endif()
+endif()
 
 # The configurations that are linked as a static PIE, and those that are
 # linked dynamically; ohm_link_static_pie tells whether any is a static

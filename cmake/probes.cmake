@@ -9,8 +9,9 @@
 # for the summary that configure prints at the end.
 #
 # Every probe's result is a cache variable, named OHM_TAKES_<FLAGS> for
-# what the toolchain takes and OHM_BUILDER_FLAGS_<FACT>_<CONFIGURATION> for
-# what the builder's own flags do. As with any check result, a builder who
+# what the toolchain takes, OHM_TOOLCHAIN_<FACT> for what it does without
+# any flags, and OHM_BUILDER_FLAGS_<FACT>_<CONFIGURATION> for what the
+# builder's own flags do. As with any check result, a builder who
 # sets one overrides the probe, and the summary names it as their choice.
 
 include(CheckCXXSourceCompiles)
@@ -50,28 +51,42 @@ endif()
 
 # The builder's own compile and link flags, in the order they reach the
 # command line, every configuration's included. Only the compiler driver's
-# own words for how to link are read from them (-static, -no-pie): those
-# have one spelling each.
+# own words for how to link (-static, -no-pie) and for the language
+# standard (-std=) are read from them: those have one spelling each.
 set(ohm_builder_flags "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 foreach(configuration IN LISTS ohm_configurations)
     string(TOUPPER "${configuration}" configuration)
-    string(APPEND ohm_builder_flags
-        " ${CMAKE_CXX_FLAGS_${configuration}} ${CMAKE_EXE_LINKER_FLAGS_${configuration}}")
+    foreach(flags IN ITEMS CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS)
+        if(DEFINED ${flags}_${configuration})
+            string(APPEND ohm_builder_flags " ${${flags}_${configuration}}")
+        endif()
+    endforeach()
 endforeach()
 separate_arguments(ohm_builder_flags UNIX_COMMAND "${ohm_builder_flags}")
+
+# A project include's definitions and options reach ohm's command line as
+# the builder's flags do, so they count among them.
+get_directory_property(ohm_directory_definitions COMPILE_DEFINITIONS)
+list(TRANSFORM ohm_directory_definitions PREPEND -D)
+get_directory_property(ohm_directory_options COMPILE_OPTIONS)
 
 # Probe results stay in the cache from one configure to the next, and a
 # builder who gives a build folder other flags, another compiler or
 # another emulator later would have results that answer for the old ones.
 # So they are dropped whenever what they were found with changes; a
 # builder's own settings of them stay.
+set(ohm_emulator "")
+if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    set(ohm_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+endif()
 string(SHA256 ohm_probe_inputs "${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};\
-${CMAKE_CROSSCOMPILING_EMULATOR};${ohm_builder_flags}")
-if(NOT ohm_probe_inputs STREQUAL "$CACHE{OHM_PROBE_INPUTS}")
+${ohm_emulator};${ohm_builder_flags};${ohm_directory_definitions};${ohm_directory_options}")
+get_property(ohm_previous_probe_inputs CACHE OHM_PROBE_INPUTS PROPERTY VALUE)
+if(NOT ohm_probe_inputs STREQUAL ohm_previous_probe_inputs)
     get_cmake_property(cached CACHE_VARIABLES)
     foreach(variable IN LISTS cached)
         get_property(type CACHE ${variable} PROPERTY TYPE)
-        if(variable MATCHES "^OHM_(TAKES|BUILDER_FLAGS)_" AND type STREQUAL "INTERNAL")
+        if(variable MATCHES "^OHM_(TAKES|TOOLCHAIN|BUILDER_FLAGS)_" AND type STREQUAL "INTERNAL")
             unset(${variable} CACHE)
         endif()
     endforeach()
@@ -126,9 +141,16 @@ endfunction()
 # Sets VARIABLE to whether the toolchain takes the compile and link options
 # that follow COMPILE and LINK, and the definitions after DEFINE, on top of
 # those in ohm_required_link_options, building SOURCE (by default a small
-# program that needs relocating). CONFIGURATION chooses whose per-
-# configuration flags go with the builder's own; by default Debug's, as
-# CMake's checks do.
+# program that needs relocating). The options stand before the builder's
+# own flags, as ohm's defaults do; with AFTER_BUILDERS after them, as a
+# target's own options do; with WITHOUT_BUILDERS the builder's flags are
+# left out, to see what the toolchain does by itself. CONFIGURATION
+# chooses whose per-configuration flags go with the builder's own; by
+# default Debug's, as CMake's checks do.
+#
+# With FACT, SOURCE tells a fact of the flags by whether its #error
+# fires, so diagnostics do not count; a program that does not build
+# without that #error either is a configure error, never a "no".
 #
 # With RUN, the program must also run: a linker may write a start-up that
 # the C library cannot carry out. Where nothing can run, the program is
@@ -136,8 +158,8 @@ endfunction()
 # (a check of the target C library's version, say); the summary says so.
 # Setting VARIABLE in the cache overrides the probe.
 function(ohm_probe variable)
-    cmake_parse_arguments(PARSE_ARGV 1 probe "RUN" "SOURCE;ASSUME;CONFIGURATION"
-        "COMPILE;LINK;DEFINE")
+    cmake_parse_arguments(PARSE_ARGV 1 probe "RUN;FACT;AFTER_BUILDERS;WITHOUT_BUILDERS"
+        "SOURCE;ASSUME;CONFIGURATION" "COMPILE;LINK;DEFINE")
     ohm_set_by_builder(${variable} builders)
     if(builders)
         return()
@@ -151,13 +173,40 @@ function(ohm_probe variable)
     if(NOT DEFINED probe_SOURCE)
         set(probe_SOURCE "${ohm_probe_source}")
     endif()
-    list(JOIN probe_COMPILE " " CMAKE_REQUIRED_FLAGS)
+    if(NOT DEFINED probe_CONFIGURATION)
+        set(probe_CONFIGURATION Debug)
+    endif()
+    set(fail_regex FAIL_REGEX "${ohm_probe_fails_on}")
+    if(probe_FACT)
+        set(fail_regex "")
+    endif()
+    # A configuration's flags go in Debug's place, the one configuration
+    # every generator's probe project has, whatever the builder named
+    # theirs.
+    set(CMAKE_TRY_COMPILE_CONFIGURATION Debug)
+    string(TOUPPER "${probe_CONFIGURATION}" upper)
+    foreach(flags IN ITEMS CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS)
+        set(${flags}_DEBUG "")
+        if(DEFINED ${flags}_${upper})
+            set(${flags}_DEBUG "${${flags}_${upper}}")
+        endif()
+    endforeach()
+    if(probe_WITHOUT_BUILDERS)
+        foreach(flags IN ITEMS CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS
+                CMAKE_CXX_FLAGS_DEBUG CMAKE_EXE_LINKER_FLAGS_DEBUG)
+            set(${flags} "")
+        endforeach()
+    endif()
+    set(CMAKE_REQUIRED_FLAGS "")
+    if(probe_AFTER_BUILDERS)
+        list(JOIN probe_COMPILE " " after)
+        string(APPEND CMAKE_CXX_FLAGS_DEBUG " ${after}")
+    else()
+        list(JOIN probe_COMPILE " " CMAKE_REQUIRED_FLAGS)
+    endif()
     set(CMAKE_REQUIRED_DEFINITIONS ${probe_DEFINE})
     set(CMAKE_REQUIRED_LINK_OPTIONS ${ohm_required_link_options} ${probe_LINK})
     set(CMAKE_REQUIRED_QUIET ON)
-    if(DEFINED probe_CONFIGURATION)
-        string(MAKE_C_IDENTIFIER "${probe_CONFIGURATION}" CMAKE_TRY_COMPILE_CONFIGURATION)
-    endif()
 
     # As CMake's own flag checks do, so that a diagnostic reads the same in
     # every language; put back as it was, unset where it was unset.
@@ -170,10 +219,9 @@ function(ohm_probe variable)
     endforeach()
 
     if(NOT probe_RUN)
-        check_cxx_source_compiles("${probe_SOURCE}" ${variable} FAIL_REGEX "${ohm_probe_fails_on}")
+        check_cxx_source_compiles("${probe_SOURCE}" ${variable} ${fail_regex})
     elseif(ohm_builds_can_run)
-        check_cxx_source_compiles("${probe_SOURCE}" ${variable}_BUILDS
-            FAIL_REGEX "${ohm_probe_fails_on}")
+        check_cxx_source_compiles("${probe_SOURCE}" ${variable}_BUILDS ${fail_regex})
         if(${variable}_BUILDS)
             check_cxx_source_runs("${probe_SOURCE}" ${variable})
         else()
@@ -181,13 +229,27 @@ function(ohm_probe variable)
         endif()
     else()
         if(DEFINED probe_ASSUME)
-            check_cxx_source_compiles("${probe_ASSUME}" ${variable}_ASSUMED
-                FAIL_REGEX "${ohm_probe_fails_on}")
+            check_cxx_source_compiles("${probe_ASSUME}" ${variable}_ASSUMED ${fail_regex})
             if(NOT ${variable}_ASSUMED)
                 set(${variable} OFF CACHE INTERNAL "")
             endif()
         endif()
-        check_cxx_source_compiles("${probe_SOURCE}" ${variable} FAIL_REGEX "${ohm_probe_fails_on}")
+        check_cxx_source_compiles("${probe_SOURCE}" ${variable} ${fail_regex})
+    endif()
+    if(probe_FACT AND NOT ${variable})
+        string(REGEX REPLACE "#error[^\n]*" "" without_error "${probe_SOURCE}")
+        separate_arguments(required_flags UNIX_COMMAND "${CMAKE_REQUIRED_FLAGS}")
+        try_compile(builds SOURCE_FROM_CONTENT probe.cxx "${without_error}"
+            COMPILE_DEFINITIONS ${required_flags} ${CMAKE_REQUIRED_DEFINITIONS}
+            LINK_OPTIONS ${CMAKE_REQUIRED_LINK_OPTIONS}
+            OUTPUT_VARIABLE output)
+        if(NOT builds)
+            unset(${variable} CACHE)
+            string(REGEX MATCH "[^\n]*(error|Error)[^\n]*" why "${output}")
+            string(STRIP "${why}" why)
+            message(FATAL_ERROR "ohm: cannot build a program with your flags for "
+                "${probe_CONFIGURATION} to tell ${variable}: ${why}")
+        endif()
     endif()
 
     foreach(name IN LISTS locale_variables)
@@ -230,12 +292,14 @@ function(ohm_flags_taken result kind)
 endfunction()
 
 # Makes COMPILE and LINK defaults of every target of ohm's where the
-# toolchain takes them. They stand before the builder's own flags, so that
-# a builder who chose otherwise, in any spelling, has the last word, as
-# compilers and linkers always give it.
-function(ohm_default_if_taken)
-    cmake_parse_arguments(PARSE_ARGV 0 default "" "" "COMPILE;LINK")
+# toolchain takes them, and sets RESULT to whether it does. They stand
+# before the builder's own flags, so that a builder who chose otherwise,
+# in any spelling, has the last word, as compilers and linkers always give
+# it.
+function(ohm_default_if_taken result)
+    cmake_parse_arguments(PARSE_ARGV 1 default "" "" "COMPILE;LINK")
     ohm_flags_taken(taken defaults COMPILE ${default_COMPILE} LINK ${default_LINK})
+    set(${result} ${taken} PARENT_SCOPE)
     if(NOT taken)
         return()
     endif()
@@ -281,38 +345,51 @@ function(ohm_note_configuration configuration what)
     set_property(GLOBAL APPEND PROPERTY ohm_noted_configurations "${configuration}")
 endfunction()
 
-# Prints the decisions noted as KIND under HEADING, one a line.
-function(ohm_print_decisions kind heading)
+# Appends the decisions noted as KIND under HEADING, one a line, to the
+# list named SUMMARY.
+function(ohm_summarise_decisions summary kind heading)
     get_property(entries GLOBAL PROPERTY "ohm_${kind}")
     list(REMOVE_DUPLICATES entries)
     if(entries)
-        message(STATUS "ohm: ${heading}:")
+        list(APPEND ${summary} "${heading}:")
         foreach(entry IN LISTS entries)
-            message(STATUS "ohm:   ${entry}")
+            list(APPEND ${summary} "  ${entry}")
         endforeach()
     endif()
+    set(${summary} "${${summary}}" PARENT_SCOPE)
 endfunction()
 
 # The summary: what each configuration gets, then every decision with the
 # variable that overrides it, every line true of the program as built.
+# Printed, and kept in ohm-summary.txt in the build folder, which a
+# configure run with CMake's messages turned down leaves there too.
 function(ohm_print_summary)
+    set(lines "")
     get_property(configurations GLOBAL PROPERTY ohm_noted_configurations)
     list(REMOVE_DUPLICATES configurations)
     foreach(configuration IN LISTS configurations)
         get_property(what GLOBAL PROPERTY "ohm_configuration_${configuration}")
         list(JOIN what ", " what)
-        message(STATUS "ohm: ${configuration}: ${what}")
+        list(APPEND lines "${configuration}: ${what}")
     endforeach()
-    ohm_print_decisions(defaults "defaults, which your own flags override where they say otherwise")
-    ohm_print_decisions(taken "flags taken")
-    ohm_print_decisions(not_taken "flags the toolchain does not take")
-    ohm_print_decisions(set_by_builder "as you set them")
-    ohm_print_decisions(decided_without_running
+    ohm_summarise_decisions(lines defaults
+        "defaults, which your own flags override where they say otherwise")
+    ohm_summarise_decisions(lines taken "flags taken")
+    ohm_summarise_decisions(lines not_taken "flags the toolchain does not take")
+    ohm_summarise_decisions(lines set_by_builder "as you set them")
+    ohm_summarise_decisions(lines decided_without_running
         "cross compiling without an emulator, so decided without running")
-    message(STATUS "ohm: -DVARIABLE=ON or OFF overrides the decision named with it")
+    list(APPEND lines "-DVARIABLE=ON or OFF overrides the decision named with it")
+    set(text "")
+    foreach(line IN LISTS lines)
+        message(STATUS "ohm: ${line}")
+        string(APPEND text "${line}\n")
+    endforeach()
+    file(WRITE "${PROJECT_BINARY_DIR}/ohm-summary.txt" "${text}")
 endfunction()
 
 # The linkers' own warnings count in every probe that follows.
+set(ohm_required_link_options "")
 ohm_probe(OHM_TAKES_FATAL_WARNINGS LINK LINKER:--fatal-warnings)
 if(OHM_TAKES_FATAL_WARNINGS)
     set(ohm_required_link_options LINKER:--fatal-warnings)

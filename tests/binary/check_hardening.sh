@@ -1,36 +1,39 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_hardening.sh BINARY
-# Fails unless BINARY, as built and not stripped, carries the hardening of a
-# release build of ohm, naming everything it lacks. Reads the binary only.
+# Usage: check_hardening.sh PROTECTIONS BINARY
+# Fails unless BINARY, as built and not stripped, carries every protection
+# listed in PROTECTIONS, naming everything it lacks. Reads the binary only.
+# PROTECTIONS is the file configure writes into the build folder
+# (ohm-protections.txt) from the table of protections,
+# cmake/protections.cmake: one protection a line, what a binary without it
+# lacks, then the evidence of it, a kind and its arguments, tab-separated.
 #
-# ELF (Linux), with readelf: position independent, full RELRO, a
-# non-executable stack, and code built with stack protection, stack-clash
-# protection, control-flow protection on x86 (x86-64 and i386), branch
-# protection on arm64 and _FORTIFY_SOURCE. The compiler's switches come
-# from .GCC.command.line (-frecord-gcc-switches), or, where LTO has dropped
-# it, from the debug information; without either the check cannot tell and
-# skips. It also says, on standard output, whether the linked program is
-# marked for the CPU to enforce the control-flow or branch protection: the
-# linker marks it only when every object in it is marked.
+# ELF (Linux), with readelf. The compiler's switches come from
+# .GCC.command.line (-frecord-gcc-switches), or, where LTO has dropped it,
+# from the debug information; without either the check cannot tell and
+# skips. Of the switches that set one thing, the last counts, as the
+# compiler heeds it; -Wp, lists count as their parts, in order. It also
+# says, on standard output, whether the linked program is marked for the
+# CPU to enforce the control-flow or branch protection: the linker marks it
+# only when every object in it is marked.
 #
-# PE (Windows), with objdump ($OBJDUMP, for instance MinGW's): ASLR with
-# high entropy, DEP, the stack protector's runtime linked in, control-flow
-# protection on x86-64, and no MinGW runtime DLL needed beside it. MinGW
-# records no compiler switches, and its headers fortify no call that ohm
-# makes, so _FORTIFY_SOURCE leaves no trace there to check.
+# PE (Windows), with objdump ($OBJDUMP, for instance MinGW's). MinGW
+# records no compiler switches; beside the protections listed, the check
+# requires that no MinGW runtime DLL is needed beside the program.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: check_hardening.sh BINARY" >&2
+if [[ $# -ne 2 ]]; then
+    echo "usage: check_hardening.sh PROTECTIONS BINARY" >&2
     exit 2
 fi
-binary=$1
+protections=$1
+binary=$2
 missing=0
+mapfile -t required <"$protections"
 
 not_hardened() { # WHAT
     echo "$binary: not hardened: $1" >&2
@@ -45,13 +48,19 @@ require() { # WHAT PATTERN TEXT
 
 # Splits recorded command lines into one switch a line. Clang records
 # "-D _FORTIFY_SOURCE=3" as two words, GCC's driver takes both spellings;
-# either way it comes out as one switch.
+# either way it comes out as one switch. A -Wp, list hands each of its
+# comma-separated parts to the preprocessor, so each counts as a switch.
 split_switches() {
     awk '{
         for (i = 1; i <= NF; i++) {
             if (($i == "-D" || $i == "-U") && i < NF) {
                 print $i $(i + 1)
                 i++
+            } else if ($i ~ /^-Wp,/) {
+                n = split(substr($i, 5), parts, ",")
+                for (j = 1; j <= n; j++) {
+                    print parts[j]
+                }
             } else {
                 print $i
             }
@@ -128,41 +137,17 @@ report_marking() { # SWITCH FEATURE...
     fi
 }
 
-check_elf() {
-    require_tools readelf:binutils awk:mawk
-    local header segments dynamic symbols switches switches_from
-    header=$(readelf --file-header --wide "$binary")
-    segments=$(readelf --program-headers --wide "$binary")
-    dynamic=$(readelf --dynamic --wide "$binary")
-    symbols=$(readelf --syms --wide "$binary")
-    if ! grep -q "Symbol table '.symtab'" <<<"$symbols"; then
-        echo "check_hardening: $binary is stripped; the check reads the binary as built" >&2
-        exit 2
-    fi
-
-    # A shared library is of type DYN too; only a PIE has the flag.
-    if ! grep -Eq 'Type: +DYN' <<<"$header" || ! grep -Eq 'FLAGS_1.* PIE' <<<"$dynamic"; then
-        not_hardened "position-independent executable"
-    fi
-    require "RELRO segment" 'GNU_RELRO' "$segments"
-    require "immediate binding (full RELRO)" 'BIND_NOW' "$dynamic"
-    # The flags column must not hold E; the alignment after it is printed as
-    # 0x10 by GNU ld's binaries and as 0 by lld's.
-    require "non-executable stack" 'GNU_STACK( +0x[0-9a-f]+){5} +RW +(0x)?[0-9a-f]+$' "$segments"
-
+# The switches ohm's code was compiled with, read once, where a protection
+# needs them; without any the check cannot tell, and skips.
+switches=
+switches_from=
+read_switches() {
+    [[ -n $switches_from ]] && return
     switches_from=.GCC.command.line
     switches=$(recorded_switches | split_switches)
     if [[ -z $switches ]]; then
         switches_from="DW_AT_producer in the debug information"
         switches=$(producer_switches | split_switches)
-    fi
-    # GCC's fortified fprintf leaves __fprintf_chk in the binary, in a
-    # dynamically linked one with its version (__fprintf_chk@GLIBC_2.3.4).
-    # Clang 14 calls glibc's plain fprintf, but records -D among the
-    # switches, which GCC leaves out.
-    local fortified=0
-    if grep -Eq ' __fprintf_chk(@@?[A-Za-z0-9_.]+)?( \([0-9]+\))?$' <<<"$symbols"; then
-        fortified=1
     fi
     if [[ -z $switches ]]; then
         if ((missing)); then
@@ -170,29 +155,63 @@ check_elf() {
         fi
         skip "cannot tell how $binary was compiled: it has neither .GCC.command.line (GCC's -frecord-gcc-switches, which LTO drops) nor debug information naming the switches (GCC's -g; Clang's -g with -grecord-command-line)"
     fi
+}
 
-    require_switch -fstack-protector-strong '-f(no-)?stack-protector(-[a-z]+)?' \
-        '-fstack-protector-(strong|all)' || true
-    require_switch -fstack-clash-protection '-f(no-)?stack-clash-protection' \
-        '-fstack-clash-protection' || true
-    # Without the optimiser the C library's headers fortify nothing, however
-    # _FORTIFY_SOURCE is defined.
-    if ((!fortified)) &&
-        require_switch "_FORTIFY_SOURCE (no fortified call such as __fprintf_chk)" \
-            '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]'; then
-        require_switch "_FORTIFY_SOURCE, which needs the optimiser" '-O.*' '-O([1-4gsz]|fast)?' || true
+# GCC's fortified fprintf leaves __fprintf_chk in the binary, in a
+# dynamically linked one with its version (__fprintf_chk@GLIBC_2.3.4).
+# Clang 14 calls glibc's plain fprintf, but records -D among the switches,
+# which GCC leaves out. Without the optimiser the C library's headers
+# fortify nothing, however _FORTIFY_SOURCE is defined.
+require_fortified() { # WHAT
+    if grep -Eq ' __fprintf_chk(@@?[A-Za-z0-9_.]+)?( \([0-9]+\))?$' <<<"$symbols"; then
+        return
     fi
-    if grep -Eq 'Machine: +(Advanced Micro Devices X86-64|Intel 80386)$' <<<"$header" &&
-        require_switch -fcf-protection '-f(no-)?cf-protection(=.*)?' '-fcf-protection(=full)?'; then
-        report_marking -fcf-protection IBT SHSTK
+    read_switches
+    if require_switch "$1 (no fortified call such as __fprintf_chk)" \
+        '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]'; then
+        require_switch "$1, which needs the optimiser" '-O.*' '-O([1-4gsz]|fast)?' || true
     fi
-    if grep -Eq 'Machine: +AArch64' <<<"$header" &&
-        require_switch -mbranch-protection=standard '-mbranch-protection=.*' \
-            '-mbranch-protection=standard'; then
-        report_marking -mbranch-protection=standard BTI PAC
+}
+
+check_elf() {
+    require_tools readelf:binutils awk:mawk
+    local symbols line evidence
+    symbols=$(readelf --syms --wide "$binary")
+    if ! grep -q "Symbol table '.symtab'" <<<"$symbols"; then
+        echo "check_hardening: $binary is stripped; the check reads the binary as built" >&2
+        exit 2
     fi
+    # What readelf shows first: a binary that lacks any of it fails even
+    # where the switches cannot be read.
+    for line in "${required[@]}"; do
+        IFS=$'\t' read -r -a evidence <<<"$line"
+        if [[ ${evidence[1]} == readelf ]]; then
+            require "${evidence[0]}" "${evidence[3]}" "$(readelf "${evidence[2]}" --wide "$binary")"
+        fi
+    done
+    for line in "${required[@]}"; do
+        IFS=$'\t' read -r -a evidence <<<"$line"
+        case ${evidence[1]} in
+        readelf) ;;
+        switch)
+            read_switches
+            require_switch "${evidence[0]}" "${evidence[2]}" "${evidence[3]}" || true
+            ;;
+        marked-switch)
+            read_switches
+            if require_switch "${evidence[0]}" "${evidence[2]}" "${evidence[3]}"; then
+                report_marking "${evidence[0]}" "${evidence[@]:4}"
+            fi
+            ;;
+        fortified) require_fortified "${evidence[0]}" ;;
+        *)
+            echo "check_hardening: $protections: no evidence of the kind ${evidence[1]} on ELF" >&2
+            exit 2
+            ;;
+        esac
+    done
     if ((!missing)); then
-        echo "check_hardening: $binary: hardened (compiler switches read from $switches_from)"
+        echo "check_hardening: $binary: hardened${switches_from:+ (compiler switches read from $switches_from)}"
     fi
 }
 
@@ -200,21 +219,24 @@ check_pe() {
     local objdump=${OBJDUMP:-objdump} package=binutils
     [[ $objdump == *mingw32* ]] && package=binutils-mingw-w64-x86-64
     require_tools "$objdump:$package"
-    local headers symbols
+    local headers symbols line evidence
     headers=$("$objdump" --file-headers --private-headers "$binary")
     symbols=$("$objdump" --syms "$binary")
-
-    require "ASLR (DYNAMIC_BASE)" '^[[:space:]]+DYNAMIC_BASE$' "$headers"
-    require "high-entropy ASLR (HIGH_ENTROPY_VA)" '^[[:space:]]+HIGH_ENTROPY_VA$' "$headers"
-    require "DEP (NX_COMPAT)" '^[[:space:]]+NX_COMPAT$' "$headers"
-    require "stack protector runtime" ' __stack_chk_fail$' "$symbols"
-    # Without recorded switches the code itself shows control-flow
-    # protection: with it, every function that may be called indirectly
-    # starts with endbr64, and the C runtime calls main.
-    if grep -q '^architecture: i386:x86-64,' <<<"$headers"; then
-        require "-fcf-protection (main does not start with endbr64)" '[[:space:]]endbr64$' \
-            "$("$objdump" --disassemble=main "$binary" | grep -Em 1 '^ +[0-9a-f]+:' || true)"
-    fi
+    for line in "${required[@]}"; do
+        IFS=$'\t' read -r -a evidence <<<"$line"
+        case ${evidence[1]} in
+        pe-header) require "${evidence[0]}" "^[[:space:]]+${evidence[2]}\$" "$headers" ;;
+        pe-symbol) require "${evidence[0]}" " ${evidence[2]}\$" "$symbols" ;;
+        pe-main-starts-with)
+            require "${evidence[0]}" "[[:space:]]${evidence[2]}\$" \
+                "$("$objdump" --disassemble=main "$binary" | grep -Em 1 '^ +[0-9a-f]+:' || true)"
+            ;;
+        *)
+            echo "check_hardening: $protections: no evidence of the kind ${evidence[1]} on PE" >&2
+            exit 2
+            ;;
+        esac
+    done
 
     # MinGW's own runtime DLLs (libstdc++-6, libgcc_s_seh-1, libssp-0,
     # libwinpthread-1) do not come with Windows; everything else imported does.

@@ -1,29 +1,31 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_hardening_verdict.sh BINARY [LACKING...]
-# Checks check_hardening.sh itself: passes if it passes BINARY, or, given
-# what BINARY lacks, if it fails BINARY naming exactly that: one line for
-# each LACKING, in that order, and nothing else. Where the hardening check
-# cannot judge and skips, this skips too, for the same reason.
+# Usage: check_hardening_verdict.sh PROTECTIONS BINARY [LACKING...]
+# Checks check_hardening.sh itself, requiring PROTECTIONS: passes if it
+# passes BINARY, or, given what BINARY lacks, if it fails BINARY naming
+# exactly that: one line for each LACKING, in that order, and nothing else.
+# Where the hardening check cannot judge and skips, this skips too, for
+# the same reason.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 
-if [[ $# -lt 1 ]]; then
-    echo "usage: check_hardening_verdict.sh BINARY [LACKING...]" >&2
+if [[ $# -lt 2 ]]; then
+    echo "usage: check_hardening_verdict.sh PROTECTIONS BINARY [LACKING...]" >&2
     exit 2
 fi
-binary=$1
-shift
+protections=$1
+binary=$2
+shift 2
 lacking=("$@")
 
 # A skip is the hardening check's skip line with status 77, as it would
 # be for CTest; its reason goes to the file of reasons once, from here.
 status=0
-verdict=$(OHM_SKIP_REASONS='' "$ohm_tests/binary/check_hardening.sh" "$binary" 2>&1 >/dev/null) ||
-    status=$?
+verdict=$(OHM_SKIP_REASONS='' "$ohm_tests/binary/check_hardening.sh" "$protections" "$binary" \
+    2>&1 >/dev/null) || status=$?
 if ((status == 77)) && [[ $verdict == *"$ohm_skip_line"* ]]; then
     skip "the hardening check cannot judge $binary: ${verdict##*"$ohm_skip_line"}"
 fi
