@@ -29,7 +29,6 @@ set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 
 if(ohm_link_static_pie)
     add_executable(ohm_rpm_program src/ohm.cpp)
-    target_link_libraries(ohm_rpm_program PRIVATE ohm_warnings)
     target_compile_options(ohm_rpm_program PRIVATE $<TARGET_PROPERTY:ohm,COMPILE_OPTIONS>)
     target_compile_definitions(ohm_rpm_program PRIVATE $<TARGET_PROPERTY:ohm,COMPILE_DEFINITIONS>)
     target_link_options(ohm_rpm_program PRIVATE ${ohm_pie_link_flag})
