@@ -46,5 +46,5 @@ if(CPACK_OHM_UNCOMMITTED_CHANGES AND CPACK_GENERATOR STREQUAL "External")
         "the last commit without them")
 elseif(CPACK_OHM_UNCOMMITTED_CHANGES)
     message(NOTICE "ohm: the working tree has uncommitted changes: the source tarball holds "
-        "the last commit without them, the Debian package and the archive hold the build with them")
+        "the last commit without them, the other packages hold the build with them")
 endif()

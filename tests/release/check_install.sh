@@ -135,8 +135,11 @@ snapshot() { # folders without their times, which removing a file changes
 }
 snapshot >"$staging/before"
 (cd "$staging/order" && find ./local | sort) | comm -13 "$staging/there-before" - >"$staging/installed"
+cp "$build/install_manifest.txt" "$staging/manifest-before"
 cmake -P "$build/$uninstall_script" >/dev/null
 snapshot >"$staging/after"
+cmp -s "$staging/manifest-before" "$build/install_manifest.txt" ||
+    fail "the uninstall does not leave CMake's install_manifest.txt of the last install as it was"
 diff "$staging/before" "$staging/after" >"$staging/changes" || true
 removed=$(sed -n 's/^< \([^ ]*\) .*/\1/p' "$staging/changes" | sort)
 if [[ $removed != "$(cat "$staging/installed")" ]] || grep -q '^>' "$staging/changes"; then

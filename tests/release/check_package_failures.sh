@@ -224,7 +224,7 @@ configure -UOHM_PACKAGE_CONTACT
 
 echo "changed" >>"$clone/README.md"
 package || { cat "$work/log" >&2; fail "the package step fails in a working tree with changes"; }
-grep -qx 'ohm: the working tree has uncommitted changes: the source tarball holds the last commit without them, the Debian package and the archive hold the build with them' \
+grep -qx 'ohm: the working tree has uncommitted changes: the source tarball holds the last commit without them, the other packages hold the build with them' \
     "$work/log" || fail "the package step does not say that the source tarball lacks the uncommitted changes"
 git -C "$clone" checkout --quiet README.md
 second_user="not as a second user (that needs root)"
