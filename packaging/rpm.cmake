@@ -16,6 +16,14 @@ if(CMAKE_CROSSCOMPILING)
     message(STATUS "ohm: no RPM among the packages of a cross build")
     return()
 endif()
+if(PROJECT_BINARY_DIR MATCHES "[][ *?]")
+    # CPack's RPM generator refuses a space there, and looks for the RPM it
+    # made with a glob, which [ ] * and ? would turn into another pattern:
+    # it would fail the step.
+    message(STATUS "ohm: no RPM among the packages: CPack cannot make one in a folder "
+        "whose path has a space, [, ], * or ?, as ${PROJECT_BINARY_DIR} has")
+    return()
+endif()
 find_program(OHM_RPMBUILD rpmbuild)
 if(NOT OHM_RPMBUILD)
     message(STATUS "ohm: no RPM among the packages: rpmbuild not found (Debian package rpm)")
