@@ -10,12 +10,29 @@
 # spelling of the GCC and Clang drivers; MSVC's linker has ASLR and DEP by
 # default.
 
-# The processor family, as CMake names the target's processor.
+# The processor family, as CMake names the target's processor. Where
+# that names neither family, as where a toolchain file leaves it empty,
+# the compiler's predefined macros tell what it builds for.
 set(ohm_processor other)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([Xx]86_64|AMD64|amd64|i[3-6]86|x86)$")
     set(ohm_processor x86)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
     set(ohm_processor arm64)
+else()
+    set(ohm_processor_x86_macros "defined(__x86_64__) || defined(__i386__)")
+    set(ohm_processor_arm64_macros "defined(__aarch64__)")
+    foreach(family IN ITEMS x86 arm64)
+        string(TOUPPER "OHM_TOOLCHAIN_TARGETS_${family}" variable)
+        ohm_probe(${variable} FACT WITHOUT_BUILDERS SOURCE "
+#if !(${ohm_processor_${family}_macros})
+#error \"another processor\"
+#endif
+int main() { return 0; }
+")
+        if(${variable})
+            set(ohm_processor ${family})
+        endif()
+    endforeach()
 endif()
 
 # Takes a row of the table of protections (cmake/protections.cmake) where
