@@ -200,13 +200,13 @@ own_files() { # in the folders the install made
     echo mine >"$prefix/share/doc/ohm/sub/mine"
     kept+=("${prefix#"$case/"}/bin/mine" "${prefix#"$case/"}/share/doc/ohm/sub/mine")
 }
-refused() { # PATTERN COMMAND...: COMMAND, an install, fails in one line that matches PATTERN
+refused() { # PATTERN COMMAND...: COMMAND fails in one line that matches PATTERN
     local pattern=$1 output
     shift
     if output=$(timeout 300 "$@" 2>&1); then
-        fail "$name: the install succeeds"
+        fail "$name: $* succeeds"
     fi
-    [[ $(grep -c -- "$pattern" <<<"$output") -eq 1 ]] || fail "$name: the install does not refuse in one line: $output"
+    [[ $(grep -c -- "$pattern" <<<"$output") -eq 1 ]] || fail "$name: $* does not refuse in one line: $output"
 }
 install_refused() {
     refused 'ohm: cannot install into .*a?b/usr: .*control character' cmake --install "$build" --prefix "$prefix"
@@ -224,6 +224,9 @@ install_cut_short() { # a full disk or Ctrl-C while the program and then the REA
     install_once
     truncate -s 1000 "$prefix/bin/ohm"
     : >"$prefix/share/doc/ohm/README.md"
+    # Shorter too, but not the start of the licence: the user's.
+    echo mine >"$prefix/share/doc/ohm/LICENSE"
+    kept+=("${prefix#"$case/"}/share/doc/ohm/LICENSE")
 }
 # Root, whom no mode stops, runs as the owner of what a mode keeps from them.
 unprivileged=()
@@ -236,8 +239,9 @@ install_under_umask_077() { # and then another user's install, who cannot read t
     mode=$(stat -c %a "$record")
     [[ $mode == 644 ]] || fail "$name: the install writes the record of installs with mode $mode"
     chmod 000 "$record"
-    refused "ohm: cannot install: cannot read $build/installed_prefixes.txt" \
+    refused "ohm: cannot install: cannot read $record" \
         "${unprivileged[@]}" cmake --install "$build" --prefix "$case/other"
+    refused "ohm: cannot uninstall: cannot read $record" "${unprivileged[@]}" cmake -P "$build/$uninstall_script"
     chmod 644 "$record"
 }
 install_without_lock() { # from a build folder another user made and keeps to themselves
