@@ -250,6 +250,8 @@ install_without_lock() { # from a build folder another user made and keeps to th
     chmod a-w "$build"
     refused "ohm: cannot install: cannot lock $lock: Permission denied" \
         "${unprivileged[@]}" cmake --install "$build" --prefix "$prefix"
+    refused "ohm: cannot uninstall: cannot lock $lock: Permission denied" \
+        "${unprivileged[@]}" cmake -P "$build/$uninstall_script"
     chmod u+w "$build"
     mv "$staging/lock" "$lock"
 }
