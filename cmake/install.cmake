@@ -30,7 +30,10 @@ endif()
 # (empty for all), how many folders from the prefix upwards it created, the
 # folders under the prefix it created, deepest first; and last the prefix.
 # A prefix holding a newline or a tab could not be told from the next field
-# or line, so a control character in it is refused. Installs from one build
+# or line, so a control character in it is refused, and a component name
+# the uninstall could not read back too. A relative prefix would name
+# another folder for an uninstall run elsewhere, and a backslash CMake
+# takes for a separator: both are refused as well. Installs from one build
 # folder at once take turns through the lock, which configuring makes, so
 # that it belongs to the build folder's owner and an install with sudo and
 # one without can both take it.
@@ -45,6 +48,16 @@ string(CONFIGURE [=[
         if(CMAKE_INSTALL_PREFIX MATCHES "[${ohm_control_characters}]")
             string(REGEX REPLACE "[${ohm_control_characters}]" "?" ohm_shown "${CMAKE_INSTALL_PREFIX}")
             message(FATAL_ERROR " ohm: cannot install into ${ohm_shown}: its name holds a newline or another control character (shown as ?), which the record the uninstall reads cannot hold")
+        endif()
+        string(FIND "${CMAKE_INSTALL_PREFIX}" "\\" ohm_backslash)
+        if(ohm_backslash GREATER -1)
+            message(FATAL_ERROR " ohm: cannot install into ${CMAKE_INSTALL_PREFIX}: its name holds a backslash, which CMake takes for a folder separator")
+        endif()
+        if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+            message(FATAL_ERROR " ohm: cannot install into ${CMAKE_INSTALL_PREFIX}: it is a relative path, which an uninstall run from another folder would take for another folder; give an absolute one")
+        endif()
+        if(NOT CMAKE_INSTALL_COMPONENT MATCHES "^[A-Za-z0-9_.+-]*$")
+            message(FATAL_ERROR " ohm: cannot install the component ${CMAKE_INSTALL_COMPONENT}: the record the uninstall reads holds only component names of letters, digits and _ . + -")
         endif()
         set(ohm_created_folders "")
         set(ohm_created_above 0)
@@ -77,7 +90,17 @@ string(CONFIGURE [=[
             set(ohm_stripped ON)
         endif()
         set(ohm_line "${ohm_stripped}\t${CMAKE_INSTALL_COMPONENT}\t${ohm_created_above}\t${ohm_created_folders}\t${CMAKE_INSTALL_PREFIX}")
-        file(LOCK [[@ohm_installs_lock@]] GUARD PROCESS TIMEOUT 600 RESULT_VARIABLE ohm_locked)
+        # file(LOCK) first touches the lock, making it if need be, and
+        # where it may not, it fails with an error of its own that no
+        # RESULT_VARIABLE catches.
+        execute_process(COMMAND touch -- [[@ohm_installs_lock@]]
+            RESULT_VARIABLE ohm_locked ERROR_VARIABLE ohm_errors)
+        if(ohm_locked EQUAL 0)
+            file(LOCK [[@ohm_installs_lock@]] GUARD PROCESS TIMEOUT 600 RESULT_VARIABLE ohm_locked)
+        elseif(ohm_errors MATCHES ": ([^:\n]+)\n*$")
+            # touch: cannot touch 'PATH': REASON
+            set(ohm_locked "${CMAKE_MATCH_1}")
+        endif()
         if(NOT ohm_locked EQUAL 0)
             message(FATAL_ERROR " ohm: cannot install: cannot lock @ohm_installs_lock@: ${ohm_locked}")
         endif()
@@ -85,6 +108,13 @@ string(CONFIGURE [=[
         set(ohm_record "")
         if(EXISTS "${ohm_record_file}")
             file(READ "${ohm_record_file}" ohm_record)
+        else()
+            # CMake takes a file it cannot read for none; starting a new
+            # record would drop the installs of the one there.
+            execute_process(COMMAND test -e [[@ohm_installed_prefixes@]] RESULT_VARIABLE ohm_missing)
+            if(ohm_missing EQUAL 0)
+                message(FATAL_ERROR " ohm: cannot install: cannot read @ohm_installed_prefixes@, the record of the installs from this build folder")
+            endif()
         endif()
         # The same install again moves its line to the front.
         string(REPLACE "\n${ohm_line}\n" "\n" ohm_record "\n${ohm_record}")
@@ -94,6 +124,9 @@ string(CONFIGURE [=[
         # belongs to root.
         string(RANDOM LENGTH 16 ALPHABET 0123456789abcdef ohm_tag)
         file(WRITE "${ohm_record_file}.${ohm_tag}" "${ohm_line}\n${ohm_record}")
+        # Readable by everyone whatever the umask, so that an install by
+        # another user than the last one still finds it.
+        file(CHMOD "${ohm_record_file}.${ohm_tag}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
         file(RENAME "${ohm_record_file}.${ohm_tag}" "${ohm_record_file}")
         file(LOCK [[@ohm_installs_lock@]] RELEASE)
     endif()

@@ -172,6 +172,14 @@ uninstall_cases=(
     "an install that failed halfway|usr|doc_folder_taken|install_fails_halfway|-|0||"
     "the Debian files alone, then a folder of the user's|usr|-|install_debian_files|own_bin_folder|0||usr/bin"
     "a stripped install over a plain one|usr|-|install_plain_then_stripped|-|0||"
+    "a relative prefix|usr|-|install_relative_refused|-|0|nothing to uninstall|"
+    "a backslash in the prefix|a\\b/usr|-|install_backslash_refused|-|0|nothing to uninstall|"
+    "a component name the record cannot hold|usr|-|install_component_refused|-|0|nothing to uninstall|"
+    "an install cut short|usr|-|install_cut_short|-|0||"
+    "umask 077, then a record that cannot be read|usr|-|install_under_umask_077|-|0||"
+    "a build folder the install cannot lock in|usr|-|install_without_lock|-|0|nothing to uninstall|"
+    "a staging folder left by an uninstall cut short|usr|-|install_once|leave_staging_folder|0||"
+    "a symlink where the uninstall stages|usr|-|install_once|staging_folder_symlink|0||elsewhere/mine"
 )
 
 listing() { # FOLDER: what it holds, without folders' times, which removing a file changes
@@ -192,12 +200,69 @@ own_files() { # in the folders the install made
     echo mine >"$prefix/share/doc/ohm/sub/mine"
     kept+=("${prefix#"$case/"}/bin/mine" "${prefix#"$case/"}/share/doc/ohm/sub/mine")
 }
-install_refused() {
-    if timeout 300 cmake --install "$build" --prefix "$prefix" >"$staging/install-output" 2>&1; then
-        fail "$name: the install succeeds"
+refused() { # PATTERN COMMAND...: COMMAND fails in one line that matches PATTERN
+    local pattern=$1 output
+    shift
+    if output=$(timeout 300 "$@" 2>&1); then
+        fail "$name: $* succeeds"
     fi
-    [[ $(grep -c 'ohm: cannot install into .*a?b/usr: .*control character' "$staging/install-output") -eq 1 ]] ||
-        fail "$name: the install does not refuse the prefix in one line: $(cat "$staging/install-output")"
+    [[ $(grep -c -- "$pattern" <<<"$output") -eq 1 ]] || fail "$name: $* does not refuse in one line: $output"
+}
+install_refused() {
+    refused 'ohm: cannot install into .*a?b/usr: .*control character' cmake --install "$build" --prefix "$prefix"
+}
+install_relative_refused() {
+    (cd "$case" && refused 'ohm: cannot install into usr: it is a relative path' cmake --install "$build" --prefix usr)
+}
+install_backslash_refused() {
+    refused 'ohm: cannot install into .*a\\b/usr: .*backslash' cmake --install "$build" --prefix "$prefix"
+}
+install_component_refused() {
+    refused 'ohm: cannot install the component x y: ' cmake --install "$build" --prefix "$prefix" --component 'x y'
+}
+install_cut_short() { # a full disk or Ctrl-C while the program and then the README are written
+    install_once
+    truncate -s 1000 "$prefix/bin/ohm"
+    : >"$prefix/share/doc/ohm/README.md"
+    # Shorter too, but not the start of the licence: the user's.
+    echo mine >"$prefix/share/doc/ohm/LICENSE"
+    kept+=("${prefix#"$case/"}/share/doc/ohm/LICENSE")
+}
+# Root, whom no mode stops, runs as the owner of what a mode keeps from them.
+unprivileged=()
+if ((EUID == 0)); then
+    unprivileged=(setpriv --inh-caps=-all --bounding-set=-all)
+fi
+install_under_umask_077() { # and then another user's install, who cannot read the record
+    (umask 077 && install_once)
+    local record=$build/installed_prefixes.txt mode
+    mode=$(stat -c %a "$record")
+    [[ $mode == 644 ]] || fail "$name: the install writes the record of installs with mode $mode"
+    chmod 000 "$record"
+    refused "ohm: cannot install: cannot read $record" \
+        "${unprivileged[@]}" cmake --install "$build" --prefix "$case/other"
+    refused "ohm: cannot uninstall: cannot read $record" "${unprivileged[@]}" cmake -P "$build/$uninstall_script"
+    chmod 644 "$record"
+}
+install_without_lock() { # from a build folder another user made and keeps to themselves
+    local lock=$build/installed_prefixes.lock
+    mv "$lock" "$staging/lock"
+    chmod a-w "$build"
+    refused "ohm: cannot install: cannot lock $lock: Permission denied" \
+        "${unprivileged[@]}" cmake --install "$build" --prefix "$prefix"
+    refused "ohm: cannot uninstall: cannot lock $lock: Permission denied" \
+        "${unprivileged[@]}" cmake -P "$build/$uninstall_script"
+    chmod u+w "$build"
+    mv "$staging/lock" "$lock"
+}
+leave_staging_folder() {
+    mkdir -p "$build/uninstall-staging/0/prefix/bin"
+    echo mine >"$build/uninstall-staging/0/prefix/bin/ohm"
+}
+staging_folder_symlink() {
+    mkdir "$case/elsewhere"
+    echo mine >"$case/elsewhere/mine"
+    ln -s "$case/elsewhere" "$build/uninstall-staging"
 }
 install_at_once() {
     local pids=() pid
@@ -316,5 +381,7 @@ for row in "${uninstall_cases[@]}"; do
     listing "$case" | diff "$staging/expected" - >&2 ||
         fail "$name: the uninstall does not leave exactly what was there before and what it must keep"
     [[ ! -e $build/installed_prefixes.txt ]] || fail "$name: the uninstall leaves its record of installs"
+    leftovers=$(find "$build" -maxdepth 1 -name 'uninstall-staging*')
+    [[ -z $leftovers ]] || fail "$name: the uninstall leaves $leftovers"
 done
 echo "check_install: installed and packaged ohm print the report and carry their documents; the README's uninstall removes exactly what was installed, and keeps what it must in ${#uninstall_cases[@]} cases"
