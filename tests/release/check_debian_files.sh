@@ -34,11 +34,18 @@ documents=$work/unpacked/usr/share/doc/ohm
 
 # LICENSE is a title, the copyright line and the terms, each after an
 # empty line.
-findings=$("$python" - "$documents/copyright" LICENSE 2>&1 <<'PYTHON'
+# Its Files: patterns name paths of the source tree, so every source file
+# must be found in a paragraph with those holders and that licence.
+if [[ -e .git ]]; then
+    git ls-files >"$work/sources"
+else
+    find . -path ./build -prune -o -type f -printf '%P\n' >"$work/sources"
+fi
+findings=$("$python" - "$documents/copyright" LICENSE "$work/sources" 2>&1 <<'PYTHON'
 import sys
 from debian.copyright import Copyright, NotMachineReadableError
 
-copyright_file, license_file = sys.argv[1:]
+copyright_file, license_file, sources_file = sys.argv[1:]
 try:
     with open(copyright_file, encoding="utf-8") as stream:
         parsed = Copyright(stream, strict=True)
@@ -46,9 +53,10 @@ except (NotMachineReadableError, ValueError) as error:
     sys.exit(f"is no DEP-5 file: {error}")
 _, copyright_line, terms = open(license_file, encoding="utf-8").read().split("\n\n", 2)
 holders = copyright_line.removeprefix("Copyright (c) ")
-files = parsed.find_files_paragraph("usr/bin/ohm")
-if files is None or files.copyright != holders or files.license.synopsis != "MIT":
-    sys.exit(f"does not give {holders} and MIT for every file")
+for source in open(sources_file, encoding="utf-8").read().split("\n")[:-1]:
+    files = parsed.find_files_paragraph(source)
+    if files is None or files.copyright != holders or files.license.synopsis != "MIT":
+        sys.exit(f"does not give {holders} and MIT for the source file {source}")
 texts = [paragraph.license.text for paragraph in parsed.all_license_paragraphs()
          if paragraph.license.synopsis == "MIT"]
 if texts != [terms.strip()]:

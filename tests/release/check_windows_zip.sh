@@ -57,10 +57,14 @@ for characteristic in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
     grep -qw "$characteristic" "$scratch/headers" ||
         fail "ohm.exe's DllCharacteristics lack $characteristic"
 done
+# A program of the GUI subsystem gets no console: run from one, it would
+# print nothing, though wine hands it the handles it inherits.
+grep -Eq '^Subsystem[[:space:]]+[0-9a-f]+[[:space:]]+\(Windows CUI\)$' "$scratch/headers" ||
+    fail "ohm.exe is no console program: its PE header says $(grep '^Subsystem' "$scratch/headers")"
 
 sed 's/$/\r/' "$ohm_report" >"$scratch/report-crlf"
 WINEDEBUG=-all timeout 120 wine "$exe" >"$scratch/output" 2>"$scratch/wine-errors" ||
     { cat "$scratch/wine-errors" >&2; fail "ohm.exe from $zip failed under wine"; }
 cmp --silent "$scratch/output" "$scratch/report-crlf" ||
     fail "ohm.exe from $zip does not print the report under wine"
-echo "check_windows_zip: $zip holds ohm.exe, the README and the licence, checksummed; ohm.exe is dated by the last commit, has ASLR, high-entropy VA and DEP, and prints the report under wine"
+echo "check_windows_zip: $zip holds ohm.exe, the README and the licence, checksummed; ohm.exe is a console program dated by the last commit, has ASLR, high-entropy VA and DEP, and prints the report under wine"
