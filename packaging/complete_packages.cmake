@@ -81,7 +81,7 @@ get_property(ohm_generators_run GLOBAL PROPERTY OHM_GENERATORS_RUN)
 set(ohm_generators_not_run ${CPACK_OHM_GENERATORS})
 list(REMOVE_ITEM ohm_generators_not_run ${ohm_generators_run})
 if(ohm_generators_not_run)
-    list(JOIN ohm_generators_run " " ohm_generators_run)
+    list(JOIN ohm_generators_run ";" ohm_generators_run)
     message(NOTICE "ohm: cpack -G ${ohm_generators_run}: the packages are made in "
         "${CPACK_OHM_WORK_FOLDER} and stay there: only a run of every generator moves "
         "packages into ${CPACK_OHM_PACKAGE_FOLDER}")

@@ -154,6 +154,39 @@ cp "$clone"/build/package/* "$work/earlier-arm64/"
 earlier=$work/earlier-arm64 fails_cleanly "git refusing after an arm64 package was made" \
     "git archive [|] gzip of the source tarball failed" PATH="$(refusing git archive refused):$PATH"
 
+# A package folder elsewhere: on another file system, where no rename
+# reaches, the packages are copied in, each whole; a dangling link is named.
+elsewhere=$(mktemp -d /dev/shm/ohm-packages.XXXX)
+# shellcheck disable=SC2064 # removed as it is named now
+trap "rm -rf '$work' '$elsewhere'" EXIT
+rm -rf "$clone/build/package"
+ln -s "$elsewhere" "$clone/build/package"
+package || { cat "$work/log" >&2; fail "the package step fails into $elsewhere on another file system"; }
+[[ $(packages_in "$elsewhere") == "$made" ]] ||
+    fail "the package step makes $(packages_in "$elsewhere") in $elsewhere, not $made"
+rm -rf "$elsewhere"
+if package; then
+    fail "the package step succeeds into a dangling link"
+fi
+if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
+    ! grep -q "^ *ohm: cannot package: .*build/package is a symbolic link to $elsewhere, which does not exist" "$work/log"; then
+    cat "$work/log" >&2
+    fail "the package step does not say in one line that build/package is a dangling link"
+fi
+rm "$clone/build/package"
+
+# cpack -G with only some of the generators moves nothing, says where its
+# packages are, and leaves none of an earlier run claimed complete.
+for generator in TGZ "RPM;TGZ"; do
+    with_earlier_packages "$work/earlier"
+    step=(cpack --config "$clone/build/packaging/CPackConfig.cmake" -B "$clone/build/package" -G "$generator")
+    package || { cat "$work/log" >&2; fail "cpack -G $generator fails"; }
+    leaves_none "cpack -G $generator"
+    grep -q "^ohm: cpack -G $generator: the packages are made in $clone/build/packaging/package-work and stay there" "$work/log" ||
+        { cat "$work/log" >&2; fail "cpack -G $generator does not say where its packages are"; }
+done
+step=(cmake --workflow --preset package)
+
 # A checkout whose .git git cannot read, and one with no commit yet.
 mv "$clone/.git" "$work/dot-git"
 echo "gitdir: $work/nowhere" >"$clone/.git"
@@ -210,16 +243,23 @@ maintainer=$(dpkg-deb --field "$deb" Maintainer)
 [[ $maintainer == "$contact" ]] || fail "the control file names $maintainer as Maintainer, not $contact"
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/ohm/changelog.gz | gzip -dc |
     grep -qF -- " -- $contact  " || fail "the changelog is not signed by $contact"
-for contact in $'Jo\nMaintainer: X <x@example.org>' $'Jo\tO <jo@example.org>' $'Jo\x1b[31m <jo@example.org>'; do
+while IFS='~' read -r contact refusal; do
+    contact=$(printf '%b' "$contact")
     if configure "-DOHM_PACKAGE_CONTACT=$contact" 2>"$work/log"; then
-        fail "configuring takes a Maintainer with a control character: $contact"
+        fail "configuring takes the Maintainer '$contact'"
     fi
     if [[ $(grep -c '^ *ohm: ' "$work/log") -ne 1 ]] ||
-        ! grep -q '^ *ohm: OHM_PACKAGE_CONTACT holds a newline or another control character' "$work/log"; then
+        ! grep -q "^ *ohm: OHM_PACKAGE_CONTACT $refusal" "$work/log"; then
         cat "$work/log" >&2
-        fail "configuring does not refuse a Maintainer with a control character in one line"
+        fail "configuring does not refuse the Maintainer '$contact' in one line"
     fi
-done
+done <<'ROWS'
+Jo\nMaintainer: X <x@example.org>~holds a newline or another control character
+Jo\tO <jo@example.org>~holds a newline or another control character
+Jo\x1b[31m <jo@example.org>~holds a newline or another control character
+~is empty
+   ~is empty
+ROWS
 configure -UOHM_PACKAGE_CONTACT
 
 echo "changed" >>"$clone/README.md"
