@@ -70,6 +70,14 @@ function(ohm_remove_packages)
     endforeach()
     file(REMOVE ${files})
     file(REMOVE_RECURSE "${CPACK_OHM_WORK_FOLDER}")
+    # file(REMOVE) says nothing of a file it could not remove.
+    set(left "")
+    foreach(file IN LISTS files)
+        if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+            list(APPEND left "${file}")
+        endif()
+    endforeach()
+    set(ohm_packages_left "${left}" PARENT_SCOPE)
 endfunction()
 
 # Ends the package step, leaving no package file, with the reason, given
@@ -116,6 +124,14 @@ if(NOT ohm_started)
             "${ohm_link_target}, which does not exist")
     endif()
     ohm_remove_packages()
+    # Else they would stay beside this run's, or fail its move only once
+    # every package is made.
+    if(ohm_packages_left)
+        list(REMOVE_DUPLICATES ohm_packages_left)
+        list(JOIN ohm_packages_left ", " ohm_packages_left)
+        ohm_cannot_package("cannot remove the earlier packages, which are not this run's: "
+            "${ohm_packages_left}; make ${CPACK_OHM_PACKAGE_FOLDER} writable, or remove them")
+    endif()
 endif()
 # Which generators this cpack has run, for a cpack -G with only some of
 # them (packaging/complete_packages.cmake).

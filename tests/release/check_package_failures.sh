@@ -26,7 +26,12 @@ require_tools git:git cmake:cmake cpack:cmake timeout:coreutils
 cd "$ohm_source_dir"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mounted='' elsewhere=''
+cleanup() {
+    if [[ -n $mounted ]]; then umount "$mounted"; fi
+    rm -rf "$work" "$elsewhere"
+}
+trap cleanup EXIT
 chmod 0755 "$work"
 clone=$work/shared/ohm
 mkdir "$work/shared"
@@ -157,8 +162,6 @@ earlier=$work/earlier-arm64 fails_cleanly "git refusing after an arm64 package w
 # A package folder elsewhere: on another file system, where no rename
 # reaches, the packages are copied in, each whole; a dangling link is named.
 elsewhere=$(mktemp -d /dev/shm/ohm-packages.XXXX)
-# shellcheck disable=SC2064 # removed as it is named now
-trap "rm -rf '$work' '$elsewhere'" EXIT
 rm -rf "$clone/build/package"
 ln -s "$elsewhere" "$clone/build/package"
 package || { cat "$work/log" >&2; fail "the package step fails into $elsewhere on another file system"; }
@@ -186,6 +189,24 @@ for generator in TGZ "RPM;TGZ"; do
         { cat "$work/log" >&2; fail "cpack -G $generator does not say where its packages are"; }
 done
 step=(cmake --workflow --preset package)
+
+# A package folder the step cannot write, with an earlier run's packages:
+# named before any package is made. As root, a read-only bind mount.
+with_earlier_packages "$work/earlier"
+if [[ $(id -u) -eq 0 ]] && mount --bind "$clone/build/package" "$clone/build/package" 2>/dev/null; then
+    mounted=$clone/build/package
+    mount -o remount,ro,bind "$clone/build/package"
+    if package; then
+        fail "the package step succeeds into a read-only build/package"
+    fi
+    if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
+        ! grep -q "^ *ohm: cannot package: cannot remove the earlier packages, which are not this run's: $clone/build/package/" "$work/log"; then
+        cat "$work/log" >&2
+        fail "the package step does not say in one line that the earlier packages in a read-only build/package stay"
+    fi
+    umount "$mounted"
+    mounted=''
+fi
 
 # A checkout whose .git git cannot read, and one with no commit yet.
 mv "$clone/.git" "$work/dot-git"
