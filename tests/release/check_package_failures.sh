@@ -134,6 +134,17 @@ fails_cleanly "a full disk while CPack installs the archive, after the Debian pa
     "objcopy --remove-section .comment failed (exit status 2): objcopy: No space left on device"
 configure -DCMAKE_OBJCOPY="$objcopy"
 
+# rpmbuild off the PATH, where the package step would not find it, is not
+# found at configure either, and the RPM is left out.
+mkdir "$work/path-without-rpmbuild"
+cp -P "$work"/path/* "$work/path-without-rpmbuild/"
+rm "$work/path-without-rpmbuild/rpmbuild"
+ln -s "$(command -v dpkg-deb)" "$(command -v chmod)" "$work/path-without-rpmbuild/"
+PATH=$work/path-without-rpmbuild configure -UOHM_RPMBUILD
+grep -qx 'OHM_RPMBUILD:FILEPATH=OHM_RPMBUILD-NOTFOUND' "$clone/build/packaging/CMakeCache.txt" ||
+    fail "configure finds rpmbuild off the PATH: $(grep '^OHM_RPMBUILD:' "$clone/build/packaging/CMakeCache.txt")"
+configure -UOHM_RPMBUILD
+
 # Each row: what, the cause named, and the PATH folder of the tool that
 # brings it about, apart by a tilde.
 while IFS='~' read -r what cause tool_folder; do
