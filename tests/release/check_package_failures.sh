@@ -138,7 +138,7 @@ configure -DCMAKE_OBJCOPY="$objcopy"
 # found at configure either, and the RPM is left out.
 mkdir "$work/path-without-rpmbuild"
 cp -P "$work"/path/* "$work/path-without-rpmbuild/"
-rm "$work/path-without-rpmbuild/rpmbuild"
+rm -f "$work/path-without-rpmbuild/rpmbuild"
 ln -s "$(command -v dpkg-deb)" "$(command -v chmod)" "$work/path-without-rpmbuild/"
 PATH=$work/path-without-rpmbuild configure -UOHM_RPMBUILD
 grep -qx 'OHM_RPMBUILD:FILEPATH=OHM_RPMBUILD-NOTFOUND' "$clone/build/packaging/CMakeCache.txt" ||
