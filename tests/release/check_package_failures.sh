@@ -16,7 +16,12 @@
 # control file and the changelog as given, and one with a control
 # character be refused at configure in one line. From a working tree with
 # an uncommitted change it must make the packages and say in one line that
-# the source tarball is the last commit's.
+# the source tarball is the last commit's. Into a package folder on another
+# file system it must make every package; into a dangling link, or past
+# earlier packages it cannot remove, fail in one line; with cpack -G some
+# of the generators, move nothing and say where its packages are. An empty
+# Maintainer is refused at configure, and an rpmbuild off the PATH not
+# found there.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
