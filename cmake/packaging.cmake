@@ -27,6 +27,13 @@ if(OHM_PACKAGE_CONTACT MATCHES "[${ohm_control_characters}${character}]")
     message(FATAL_ERROR " ohm: OHM_PACKAGE_CONTACT holds a newline or another control "
         "character, and the Debian Maintainer is one line: set it to 'Name <address>'")
 endif()
+# CPack would refuse it only in the package step, in words of its own.
+string(STRIP "${OHM_PACKAGE_CONTACT}" ohm_package_contact)
+if(ohm_package_contact STREQUAL "")
+    unset(OHM_PACKAGE_CONTACT CACHE)
+    message(FATAL_ERROR " ohm: OHM_PACKAGE_CONTACT is empty, and the Debian Maintainer is "
+        "required: set it to 'Name <address>'")
+endif()
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)

@@ -72,10 +72,19 @@ set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_TOPLEVEL_DIRECTORY}")
 
 list(GET CPACK_OHM_GENERATORS -1 ohm_last_generator)
 if(NOT CPACK_GENERATOR STREQUAL ohm_last_generator)
-    # Said, since a cpack -G with only some of the generators ends here,
-    # and its packages would otherwise stay in the work folder unnamed.
-    message(STATUS "ohm: the ${CPACK_GENERATOR} package is made in ${CPACK_OHM_WORK_FOLDER}; "
-        "the packages move into ${CPACK_OHM_PACKAGE_FOLDER} together once ${ohm_last_generator} has made its own")
+    return()
+endif()
+# A cpack -G with only some of the generators makes no complete set: its
+# packages stay where they are made, and the package folder, emptied of
+# the earlier ones, stays empty.
+get_property(ohm_generators_run GLOBAL PROPERTY OHM_GENERATORS_RUN)
+set(ohm_generators_not_run ${CPACK_OHM_GENERATORS})
+list(REMOVE_ITEM ohm_generators_not_run ${ohm_generators_run})
+if(ohm_generators_not_run)
+    list(JOIN ohm_generators_run ";" ohm_generators_run)
+    message(NOTICE "ohm: cpack -G ${ohm_generators_run}: the packages are made in "
+        "${CPACK_OHM_WORK_FOLDER} and stay there: only a run of every generator moves "
+        "packages into ${CPACK_OHM_PACKAGE_FOLDER}")
     return()
 endif()
 if(CPACK_OHM_REPRODUCIBLE AND NOT CPACK_GENERATOR STREQUAL "External")
@@ -109,7 +118,9 @@ file(WRITE "${CPACK_OHM_MOVED_RECORD}" "${ohm_moved}\n")
 # Where the package folder is missing or empty, the work folder takes its
 # place, all packages at once: rename() replaces an empty folder. Else, or
 # should the package folder be a symbolic link, which the rename would
-# replace, they are moved one by one, each whole.
+# replace, they are moved one by one, each whole. On another file system,
+# where no rename reaches, each is copied in under a name of the step's
+# own first, and renamed there once all are copied.
 set(ohm_moved_at_once OFF)
 if(NOT IS_SYMLINK "${CPACK_OHM_PACKAGE_FOLDER}")
     get_filename_component(ohm_parent "${CPACK_OHM_PACKAGE_FOLDER}" DIRECTORY)
@@ -120,15 +131,31 @@ if(NOT IS_SYMLINK "${CPACK_OHM_PACKAGE_FOLDER}")
     endif()
 endif()
 if(NOT ohm_moved_at_once)
+    file(MAKE_DIRECTORY "${CPACK_OHM_PACKAGE_FOLDER}")
+    set(ohm_copied "")
     foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
         file(RENAME "${CPACK_OHM_WORK_FOLDER}/${name}" "${CPACK_OHM_PACKAGE_FOLDER}/${name}"
             RESULT status)
+        if(status EQUAL 0)
+            continue()
+        endif()
+        file(COPY_FILE "${CPACK_OHM_WORK_FOLDER}/${name}"
+            "${CPACK_OHM_PACKAGE_FOLDER}/${CPACK_OHM_COPYING_PREFIX}${name}" RESULT status)
         if(NOT status EQUAL 0)
-            ohm_cannot_package("cannot move ${name} into ${CPACK_OHM_PACKAGE_FOLDER}: ${status}")
+            ohm_cannot_package("cannot copy ${name} into ${CPACK_OHM_PACKAGE_FOLDER}: ${status}")
+        endif()
+        list(APPEND ohm_copied "${name}")
+    endforeach()
+    foreach(name IN LISTS ohm_copied)
+        file(RENAME "${CPACK_OHM_PACKAGE_FOLDER}/${CPACK_OHM_COPYING_PREFIX}${name}"
+            "${CPACK_OHM_PACKAGE_FOLDER}/${name}" RESULT status)
+        if(NOT status EQUAL 0)
+            ohm_cannot_package("cannot rename ${CPACK_OHM_COPYING_PREFIX}${name} to ${name} in "
+                "${CPACK_OHM_PACKAGE_FOLDER}: ${status}")
         endif()
     endforeach()
     file(REMOVE_RECURSE "${CPACK_OHM_WORK_FOLDER}")
 endif()
 foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
-    message(STATUS "ohm: ${CPACK_OHM_PACKAGE_FOLDER}/${name} made")
+    message(NOTICE "ohm: ${CPACK_OHM_PACKAGE_FOLDER}/${name} made")
 endforeach()

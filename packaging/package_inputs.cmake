@@ -23,6 +23,10 @@ set(CPACK_OHM_WORK_FOLDER "${CPACK_OHM_BINARY_DIR}/package-work")
 # would name them otherwise (a Debian package of another architecture,
 # say).
 set(CPACK_OHM_MOVED_RECORD "${CPACK_OHM_BINARY_DIR}/packages-moved.txt")
+# A package copied into the package folder from another file system
+# carries this before its name until it is whole
+# (packaging/complete_packages.cmake).
+set(CPACK_OHM_COPYING_PREFIX ".ohm-copying-")
 
 # The package files this step makes, by name: one for each generator, and
 # the source tarball. The Debian package's is known once its architecture
@@ -51,7 +55,8 @@ list(APPEND CPACK_OHM_PACKAGE_NAMES SHA256SUMS)
 function(ohm_remove_packages)
     set(files "")
     foreach(name IN LISTS CPACK_OHM_PACKAGE_NAMES)
-        list(APPEND files "${CPACK_OHM_PACKAGE_FOLDER}/${name}")
+        list(APPEND files "${CPACK_OHM_PACKAGE_FOLDER}/${name}"
+            "${CPACK_OHM_PACKAGE_FOLDER}/${CPACK_OHM_COPYING_PREFIX}${name}")
     endforeach()
     set(moved "")
     if(EXISTS "${CPACK_OHM_MOVED_RECORD}")
@@ -65,6 +70,14 @@ function(ohm_remove_packages)
     endforeach()
     file(REMOVE ${files})
     file(REMOVE_RECURSE "${CPACK_OHM_WORK_FOLDER}")
+    # file(REMOVE) says nothing of a file it could not remove.
+    set(left "")
+    foreach(file IN LISTS files)
+        if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+            list(APPEND left "${file}")
+        endif()
+    endforeach()
+    set(ohm_packages_left "${left}" PARENT_SCOPE)
 endfunction()
 
 # Ends the package step, leaving no package file, with the reason, given
@@ -105,8 +118,24 @@ endfunction()
 get_property(ohm_started GLOBAL PROPERTY OHM_PACKAGES_STARTED SET)
 if(NOT ohm_started)
     set_property(GLOBAL PROPERTY OHM_PACKAGES_STARTED ON)
+    if(IS_SYMLINK "${CPACK_OHM_PACKAGE_FOLDER}" AND NOT EXISTS "${CPACK_OHM_PACKAGE_FOLDER}")
+        file(READ_SYMLINK "${CPACK_OHM_PACKAGE_FOLDER}" ohm_link_target)
+        ohm_cannot_package("${CPACK_OHM_PACKAGE_FOLDER} is a symbolic link to "
+            "${ohm_link_target}, which does not exist")
+    endif()
     ohm_remove_packages()
+    # Else they would stay beside this run's, or fail its move only once
+    # every package is made.
+    if(ohm_packages_left)
+        list(REMOVE_DUPLICATES ohm_packages_left)
+        list(JOIN ohm_packages_left ", " ohm_packages_left)
+        ohm_cannot_package("cannot remove the earlier packages, which are not this run's: "
+            "${ohm_packages_left}; make ${CPACK_OHM_PACKAGE_FOLDER} writable, or remove them")
+    endif()
 endif()
+# Which generators this cpack has run, for a cpack -G with only some of
+# them (packaging/complete_packages.cmake).
+set_property(GLOBAL APPEND PROPERTY OHM_GENERATORS_RUN "${CPACK_GENERATOR}")
 
 # MinGW's strip, which the install runs, dates ohm.exe's PE header anew:
 # to SOURCE_DATE_EPOCH, if set, the time the link gave it too

@@ -16,7 +16,12 @@
 # control file and the changelog as given, and one with a control
 # character be refused at configure in one line. From a working tree with
 # an uncommitted change it must make the packages and say in one line that
-# the source tarball is the last commit's.
+# the source tarball is the last commit's. Into a package folder on another
+# file system it must make every package; into a dangling link, or past
+# earlier packages it cannot remove, fail in one line; with cpack -G some
+# of the generators, move nothing and say where its packages are. An empty
+# Maintainer is refused at configure, and an rpmbuild off the PATH not
+# found there.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -26,7 +31,12 @@ require_tools git:git cmake:cmake cpack:cmake timeout:coreutils
 cd "$ohm_source_dir"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mounted='' elsewhere=''
+cleanup() {
+    if [[ -n $mounted ]]; then umount "$mounted"; fi
+    rm -rf "$work" "$elsewhere"
+}
+trap cleanup EXIT
 chmod 0755 "$work"
 clone=$work/shared/ohm
 mkdir "$work/shared"
@@ -129,6 +139,17 @@ fails_cleanly "a full disk while CPack installs the archive, after the Debian pa
     "objcopy --remove-section .comment failed (exit status 2): objcopy: No space left on device"
 configure -DCMAKE_OBJCOPY="$objcopy"
 
+# rpmbuild off the PATH, where the package step would not find it, is not
+# found at configure either, and the RPM is left out.
+mkdir "$work/path-without-rpmbuild"
+cp -P "$work"/path/* "$work/path-without-rpmbuild/"
+rm -f "$work/path-without-rpmbuild/rpmbuild"
+ln -s "$(command -v dpkg-deb)" "$(command -v chmod)" "$work/path-without-rpmbuild/"
+PATH=$work/path-without-rpmbuild configure -UOHM_RPMBUILD
+grep -qx 'OHM_RPMBUILD:FILEPATH=OHM_RPMBUILD-NOTFOUND' "$clone/build/packaging/CMakeCache.txt" ||
+    fail "configure finds rpmbuild off the PATH: $(grep '^OHM_RPMBUILD:' "$clone/build/packaging/CMakeCache.txt")"
+configure -UOHM_RPMBUILD
+
 # Each row: what, the cause named, and the PATH folder of the tool that
 # brings it about, apart by a tilde.
 while IFS='~' read -r what cause tool_folder; do
@@ -153,6 +174,55 @@ cp "$clone"/build/package/* "$work/earlier-arm64/"
 [[ -f $work/earlier-arm64/ohm_1.0.0_arm64.deb ]] || fail "no Debian package for arm64 was made"
 earlier=$work/earlier-arm64 fails_cleanly "git refusing after an arm64 package was made" \
     "git archive [|] gzip of the source tarball failed" PATH="$(refusing git archive refused):$PATH"
+
+# A package folder elsewhere: on another file system, where no rename
+# reaches, the packages are copied in, each whole; a dangling link is named.
+elsewhere=$(mktemp -d /dev/shm/ohm-packages.XXXX)
+rm -rf "$clone/build/package"
+ln -s "$elsewhere" "$clone/build/package"
+package || { cat "$work/log" >&2; fail "the package step fails into $elsewhere on another file system"; }
+[[ $(packages_in "$elsewhere") == "$made" ]] ||
+    fail "the package step makes $(packages_in "$elsewhere") in $elsewhere, not $made"
+rm -rf "$elsewhere"
+if package; then
+    fail "the package step succeeds into a dangling link"
+fi
+if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
+    ! grep -q "^ *ohm: cannot package: .*build/package is a symbolic link to $elsewhere, which does not exist" "$work/log"; then
+    cat "$work/log" >&2
+    fail "the package step does not say in one line that build/package is a dangling link"
+fi
+rm "$clone/build/package"
+
+# cpack -G with only some of the generators moves nothing, says where its
+# packages are, and leaves none of an earlier run claimed complete.
+for generator in TGZ "RPM;TGZ"; do
+    with_earlier_packages "$work/earlier"
+    step=(cpack --config "$clone/build/packaging/CPackConfig.cmake" -B "$clone/build/package" -G "$generator")
+    package || { cat "$work/log" >&2; fail "cpack -G $generator fails"; }
+    leaves_none "cpack -G $generator"
+    grep -q "^ohm: cpack -G $generator: the packages are made in $clone/build/packaging/package-work and stay there" "$work/log" ||
+        { cat "$work/log" >&2; fail "cpack -G $generator does not say where its packages are"; }
+done
+step=(cmake --workflow --preset package)
+
+# A package folder the step cannot write, with an earlier run's packages:
+# named before any package is made. As root, a read-only bind mount.
+with_earlier_packages "$work/earlier"
+if [[ $(id -u) -eq 0 ]] && mount --bind "$clone/build/package" "$clone/build/package" 2>/dev/null; then
+    mounted=$clone/build/package
+    mount -o remount,ro,bind "$clone/build/package"
+    if package; then
+        fail "the package step succeeds into a read-only build/package"
+    fi
+    if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
+        ! grep -q "^ *ohm: cannot package: cannot remove the earlier packages, which are not this run's: $clone/build/package/" "$work/log"; then
+        cat "$work/log" >&2
+        fail "the package step does not say in one line that the earlier packages in a read-only build/package stay"
+    fi
+    umount "$mounted"
+    mounted=''
+fi
 
 # A checkout whose .git git cannot read, and one with no commit yet.
 mv "$clone/.git" "$work/dot-git"
@@ -210,16 +280,23 @@ maintainer=$(dpkg-deb --field "$deb" Maintainer)
 [[ $maintainer == "$contact" ]] || fail "the control file names $maintainer as Maintainer, not $contact"
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/ohm/changelog.gz | gzip -dc |
     grep -qF -- " -- $contact  " || fail "the changelog is not signed by $contact"
-for contact in $'Jo\nMaintainer: X <x@example.org>' $'Jo\tO <jo@example.org>' $'Jo\x1b[31m <jo@example.org>'; do
+while IFS='~' read -r contact refusal; do
+    contact=$(printf '%b' "$contact")
     if configure "-DOHM_PACKAGE_CONTACT=$contact" 2>"$work/log"; then
-        fail "configuring takes a Maintainer with a control character: $contact"
+        fail "configuring takes the Maintainer '$contact'"
     fi
     if [[ $(grep -c '^ *ohm: ' "$work/log") -ne 1 ]] ||
-        ! grep -q '^ *ohm: OHM_PACKAGE_CONTACT holds a newline or another control character' "$work/log"; then
+        ! grep -q "^ *ohm: OHM_PACKAGE_CONTACT $refusal" "$work/log"; then
         cat "$work/log" >&2
-        fail "configuring does not refuse a Maintainer with a control character in one line"
+        fail "configuring does not refuse the Maintainer '$contact' in one line"
     fi
-done
+done <<'ROWS'
+Jo\nMaintainer: X <x@example.org>~holds a newline or another control character
+Jo\tO <jo@example.org>~holds a newline or another control character
+Jo\x1b[31m <jo@example.org>~holds a newline or another control character
+~is empty
+   ~is empty
+ROWS
 configure -UOHM_PACKAGE_CONTACT
 
 echo "changed" >>"$clone/README.md"
