@@ -175,6 +175,19 @@ cp "$clone"/build/package/* "$work/earlier-arm64/"
 earlier=$work/earlier-arm64 fails_cleanly "git refusing after an arm64 package was made" \
     "git archive [|] gzip of the source tarball failed" PATH="$(refusing git archive refused):$PATH"
 
+# fails_saying WHERE PATTERN: the step, run, must fail and say why in one
+# line, "ohm: cannot package: " and then PATTERN.
+fails_saying() {
+    if package; then
+        fail "the package step succeeds $1"
+    fi
+    if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
+        ! grep -q "^ *ohm: cannot package: $2" "$work/log"; then
+        cat "$work/log" >&2
+        fail "the package step $1 does not say in one line: ohm: cannot package: $2"
+    fi
+}
+
 # A package folder elsewhere: on another file system, where no rename
 # reaches, the packages are copied in, each whole; a dangling link is named.
 elsewhere=$(mktemp -d /dev/shm/ohm-packages.XXXX)
@@ -184,14 +197,7 @@ package || { cat "$work/log" >&2; fail "the package step fails into $elsewhere o
 [[ $(packages_in "$elsewhere") == "$made" ]] ||
     fail "the package step makes $(packages_in "$elsewhere") in $elsewhere, not $made"
 rm -rf "$elsewhere"
-if package; then
-    fail "the package step succeeds into a dangling link"
-fi
-if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
-    ! grep -q "^ *ohm: cannot package: .*build/package is a symbolic link to $elsewhere, which does not exist" "$work/log"; then
-    cat "$work/log" >&2
-    fail "the package step does not say in one line that build/package is a dangling link"
-fi
+fails_saying "into a dangling link" ".*build/package is a symbolic link to $elsewhere, which does not exist"
 rm "$clone/build/package"
 
 # cpack -G with only some of the generators moves nothing, says where its
@@ -212,14 +218,8 @@ with_earlier_packages "$work/earlier"
 if [[ $(id -u) -eq 0 ]] && mount --bind "$clone/build/package" "$clone/build/package" 2>/dev/null; then
     mounted=$clone/build/package
     mount -o remount,ro,bind "$clone/build/package"
-    if package; then
-        fail "the package step succeeds into a read-only build/package"
-    fi
-    if [[ $(grep -c '^ *ohm: cannot package: ' "$work/log") -ne 1 ]] ||
-        ! grep -q "^ *ohm: cannot package: cannot remove the earlier packages, which are not this run's: $clone/build/package/" "$work/log"; then
-        cat "$work/log" >&2
-        fail "the package step does not say in one line that the earlier packages in a read-only build/package stay"
-    fi
+    fails_saying "into a read-only build/package" \
+        "cannot remove the earlier packages, which are not this run's: $clone/build/package/"
     umount "$mounted"
     mounted=''
 fi
