@@ -34,6 +34,8 @@ plants=(
     "README.md|s/ohm_[0-9][0-9.]*_/ohm_0.0.1_/|README.md names ohm_0.0.1_"
     "doc/ohm.1.in|s/2[.]2 Ampere!/2,2 Ampere!/|the example in doc/ohm.1.in is not the report"
     "doc/ohm.1.in|s/^[.]TH OHM 1 [^ ]*/.TH OHM 1 2000-01-01/|doc/ohm.1.in is dated 2000-01-01"
+    "doc/ohm.1.in|s/voltage of 220 volts/voltage of 230\\\\ volts/|doc/ohm.1.in says 220 volts, 230 volts"
+    "doc/ohm.1.in|s/resistance of 100 ohms/resistance of 110\\\\^ohms/|doc/ohm.1.in says 100 ohms, 110ohms"
     "bench/floor.c|s/2[.]2 Ampere!/2,2 Ampere!/|what bench/floor.c writes is not the report"
     "cmake/packaging.cmake|s/2[.]2 amperes/2,2 amperes/|cmake/packaging.cmake says 2 amperes"
     "CMakeLists.txt|s/ 220 volts/ 230 volts/|CMakeLists.txt says 230 volts"

@@ -9,15 +9,16 @@
 # are the fixture's; unless the prose that states the voltage, the
 # resistance or the current (the README, the man page, the project's
 # DESCRIPTION, which is the packages' summary, and the packages'
-# description) states the fixture's and no other; unless every package
-# file the README names carries the project's version; and unless the man
-# page is dated as NEWS dates that version.
+# description; the man page as groff renders it) states the fixture's and
+# no other; unless every package file the README names carries the
+# project's version; and unless the man page is dated as NEWS dates that
+# version.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 require_tools awk:mawk sed:sed grep:grep tr:coreutils wc:coreutils sort:coreutils \
-    paste:coreutils cmp:diffutils diff:diffutils
+    paste:coreutils cmp:diffutils diff:diffutils groff:groff-base
 cd "$ohm_source_dir"
 
 work=$(mktemp -d)
@@ -71,13 +72,24 @@ resistance=$(sed -n 's/^.* von \([^ ]*\) Ohm$/\1/p' "$ohm_report")
 current=$(sed -n 's/^.* Stromstaerke \([^ ]*\) Ampere!$/\1/p' "$ohm_report")
 [[ -n $voltage && -n $resistance && -n $current ]] ||
     fail "tests/report.txt names no voltage, resistance and current in the words this check reads"
-states() { # FILE UNIT=VALUE...: FILE says VALUE UNIT, and gives UNIT no other number
-    local file=$1 unit value said
+# A man page counts as man shows it, so that roff's escapes, such as its
+# unpaddable space between a number and its unit, count as what they
+# print; on lines long enough that nothing is broken or hyphenated. A
+# number that runs into its unit counts too: roff's narrow spaces, \| and
+# \^, leave no gap on a terminal.
+states() { # FILE UNIT=VALUE...: FILE, as a reader sees it, says VALUE UNIT and no other number of UNIT
+    local file=$1 text unit value said
     shift
+    if [[ $file == *.1.in ]]; then
+        text=$(LC_ALL=C groff -man -Tutf8 -P -cbou -rLL=10000n "$file")
+    else
+        text=$(<"$file")
+    fi
+    text=$(tr -s ' \n' ' ' <<<"$text")
     for unit; do
         value=${unit#*=}
         unit=${unit%%=*}
-        said=$(tr -s ' \n' ' ' <"$file" | grep -o "[0-9][0-9.]* $unit\b" | sort -u | paste -sd , | sed "s/,/, /g" || true)
+        said=$(grep -o "[0-9][0-9.]* \?$unit\b" <<<"$text" | sort -u | paste -sd , | sed "s/,/, /g" || true)
         [[ $said == "$value $unit" ]] ||
             stale "$file says ${said:-no number of $unit}, not only $value $unit as tests/report.txt does"
     done

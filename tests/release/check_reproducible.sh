@@ -15,8 +15,10 @@
 # configuration (core.autocrlf=true, Git for Windows' default,
 # core.eol=crlf, attributes of its own, tar.umask and the tar.gz
 # compressor), another time zone and, where the kernel lets it, another
-# host name, a later time, and variables that git, gzip, tar and dpkg-deb
-# read, git's pointing at another repository as a git hook's do.
+# host name, and variables that git, gzip, tar and dpkg-deb read, git's
+# pointing at another repository as a git hook's do. The whole second
+# build runs under a clock three days ahead, through faketime, so that a
+# date the build reads from the clock shows.
 # SOURCE_DATE_EPOCH is unset, so that the time comes from the commit. The
 # check leaves nothing behind. Not run as root, or from an unpacked source
 # tarball, it skips.
@@ -29,7 +31,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 require_git_checkout
 require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
-    setpriv:util-linux unshare:util-linux hostname:hostname getent:libc-bin timeout:coreutils
+    setpriv:util-linux unshare:util-linux hostname:hostname getent:libc-bin timeout:coreutils \
+    faketime:faketime
 package_command=(cmake --workflow --preset package)
 package_folder=build/package
 # The packages each build must make, as patterns; the RPM where rpmbuild
@@ -123,7 +126,7 @@ if unshare --uts true 2>/dev/null; then
 fi
 # shellcheck disable=SC2016 # the inner shell expands them
 "${other_host[@]}" "${as_other_user[@]}" bash -c 'cd "$1" && shift && "$@"' bash "$second" \
-    env "${packer_environment[@]}" "${package_command[@]}" >"$work/second.log" 2>&1 ||
+    env "${packer_environment[@]}" faketime -f +3d "${package_command[@]}" >"$work/second.log" 2>&1 ||
     { cat "$work/second.log" >&2; fail "the second build failed"; }
 
 if grep -q 'uncommitted changes' "$work/first.log" "$work/second.log"; then
@@ -150,4 +153,4 @@ while read -r name; do
     fi
 done < <(packages "$first")
 [[ $differ -eq 0 ]] || fail "the builds differ"
-echo "check_reproducible: both builds with $compiler_name, as two users, with two git configurations and environments, umasks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"
+echo "check_reproducible: both builds with $compiler_name, as two users, with two git configurations and environments, umasks, clocks, time zones and paths, one in a setgid folder, and with $host_name, made the same $(packages "$first" | paste -sd ' ')"
