@@ -328,8 +328,9 @@ if(NOT CPACK_OHM_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 set(ENV{SOURCE_DATE_EPOCH} "${CPACK_OHM_SOURCE_DATE_EPOCH}")
 
-# CPack's RPM generator notes where its spec file is; of its messages, that
-# is the one that shows when all goes well, and it is not shown.
+# CPack's RPM generator notes which rpmbuild recipe it generated; of its
+# messages, that is the one that shows when all goes well, and it is not
+# shown.
 if(CPACK_GENERATOR STREQUAL "RPM")
     set(CMAKE_MESSAGE_LOG_LEVEL WARNING)
 endif()
