@@ -157,3 +157,20 @@ if(MINGW)
         endforeach()
     endif()
 endif()
+
+# ohm_add_dynamic_twin(): where ohm is a static PIE, the target ohm_dynamic,
+# made once for all who need it: the same source compiled the same way,
+# linked dynamically and position independent, as a plain build or a
+# distribution links ohm. The locale test runs it, since a static C++
+# runtime knows only the C locale, and the RPM holds it.
+function(ohm_add_dynamic_twin)
+    if(TARGET ohm_dynamic)
+        return()
+    endif()
+    add_executable(ohm_dynamic ${PROJECT_SOURCE_DIR}/src/ohm.cpp)
+    target_compile_options(ohm_dynamic PRIVATE $<TARGET_PROPERTY:ohm,COMPILE_OPTIONS>)
+    target_compile_definitions(ohm_dynamic PRIVATE $<TARGET_PROPERTY:ohm,COMPILE_DEFINITIONS>)
+    target_link_options(ohm_dynamic PRIVATE ${ohm_pie_link_flag})
+    set_target_properties(ohm_dynamic PROPERTIES
+        OUTPUT_NAME ohm RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/dynamic)
+endfunction()

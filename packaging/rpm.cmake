@@ -5,8 +5,8 @@
 # generator, wherever rpmbuild is installed. RPM distributions link their
 # programs dynamically and forbid static linking of system libraries, so
 # that a fix to the C library reaches every program; rpmlint rejects a
-# static program. Where ohm itself is a static PIE, the RPM takes the same
-# source compiled and linked the same way, but dynamically: that program is
+# static program. Where ohm itself is a static PIE, the RPM takes its
+# dynamic twin (ohm_add_dynamic_twin in cmake/linking.cmake), which is
 # put in place of the static one in CPack's staging folder, before rpmbuild
 # packs it (packaging/rpm_staging.cmake), and rpmbuild names the libraries
 # it needs.
@@ -37,13 +37,8 @@ list(INSERT CPACK_GENERATOR ${ohm_archive_index} RPM)
 set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 
 if(ohm_link_static_pie)
-    add_executable(ohm_rpm_program src/ohm.cpp)
-    target_compile_options(ohm_rpm_program PRIVATE $<TARGET_PROPERTY:ohm,COMPILE_OPTIONS>)
-    target_compile_definitions(ohm_rpm_program PRIVATE $<TARGET_PROPERTY:ohm,COMPILE_DEFINITIONS>)
-    target_link_options(ohm_rpm_program PRIVATE ${ohm_pie_link_flag})
-    set_target_properties(ohm_rpm_program PROPERTIES
-        OUTPUT_NAME ohm RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/rpm)
-    set(CPACK_OHM_RPM_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/rpm/ohm)
+    ohm_add_dynamic_twin()
+    set(CPACK_OHM_RPM_PROGRAM ${PROJECT_BINARY_DIR}/dynamic/ohm)
 endif()
 list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/rpm_staging.cmake)
 
