@@ -1,63 +1,39 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Hardened the way distributions build their programs, with whatever of it
-# the toolchain takes: the protections of cmake/protections.cmake, and
-# _FORTIFY_SOURCE where the flags optimise. These are defaults of every
-# target of ohm's, tests included, placed before the builder's own flags:
-# where the builder chooses otherwise, in any spelling, the compiler and
-# the linker heed the builder, whose word comes last. Link flags are in the
-# spelling of the GCC and Clang drivers; MSVC's linker has ASLR and DEP by
-# default.
+# The hardening the project declares for each platform it is built for, in
+# one table, and the static PIE. OHM_HARDENING puts a platform's set on
+# ohm's own compile and link lines, after the builder's flags; a toolchain
+# that refuses a flag stops the build with its own error, and
+# tests/binary/check_hardening.sh checks the built program against the
+# same rows, which configure writes to ohm-protections.txt. Nothing here
+# is probed, so nothing cached outlives a failed configure.
 
-# The processor family, as CMake names the target's processor. Where
-# that names neither family, as where a toolchain file leaves it empty,
-# the compiler's predefined macros tell what it builds for.
-set(ohm_processor other)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([Xx]86_64|AMD64|amd64|i[3-6]86|x86)$")
-    set(ohm_processor x86)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-    set(ohm_processor arm64)
+if(MINGW)
+    set(ohm_platform windows)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$")
+        set(ohm_platform linux-x86)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+        set(ohm_platform linux-arm64)
+    else()
+        set(ohm_platform linux-other)
+    endif()
 else()
-    set(ohm_processor_x86_macros "defined(__x86_64__) || defined(__i386__)")
-    set(ohm_processor_arm64_macros "defined(__aarch64__)")
-    foreach(family IN ITEMS x86 arm64)
-        string(TOUPPER "OHM_TOOLCHAIN_TARGETS_${family}" variable)
-        ohm_probe(${variable} FACT WITHOUT_BUILDERS SOURCE "
-#if !(${ohm_processor_${family}_macros})
-#error \"another processor\"
-#endif
-int main() { return 0; }
-")
-        if(${variable})
-            set(ohm_processor ${family})
-        endif()
-    endforeach()
+    set(ohm_platform "")
 endif()
 
-# Takes a row of the table of protections (cmake/protections.cmake) where
-# its WHERE holds: its flags become defaults where the toolchain takes
-# them, unless they are DECIDED_ELSEWHERE, and where it is taken it is
-# among ohm_protections, for the hardening fixtures and the check. A row
-# decided elsewhere is taken where the toolchain takes its flags after the
-# builder's own, as a fixture has them.
+# A row: the protection, the platforms it is declared for, the flags that
+# turn it on (COMPILE, LINK) and off again (OFF_COMPILE, OFF_LINK, for the
+# checker's fixtures), what a program without it lacks, as the checker
+# says it, and how the checker sees it (EVIDENCE: a kind the checker
+# knows, and its arguments). NEEDS names a row without which this one is
+# lacking too.
 set(ohm_protections "")
 function(ohm_protection name)
-    cmake_parse_arguments(PARSE_ARGV 1 row "DECIDED_ELSEWHERE" "NEEDS"
-        "WHERE;COMPILE;LINK;OFF_COMPILE;OFF_LINK;LACKING;EVIDENCE")
-    if(NOT (${row_WHERE}))
-        return()
-    endif()
-    if(row_DECIDED_ELSEWHERE)
-        ohm_takes_variable(variable ${row_COMPILE} ${row_LINK})
-        ohm_probe(${variable} AFTER_BUILDERS COMPILE ${row_COMPILE} LINK ${row_LINK})
-        set(taken ${${variable}})
-    else()
-        ohm_default_if_taken(taken COMPILE ${row_COMPILE} LINK ${row_LINK})
-        set(ohm_default_compile_flags "${ohm_default_compile_flags}" PARENT_SCOPE)
-        set(ohm_default_link_flags "${ohm_default_link_flags}" PARENT_SCOPE)
-    endif()
-    if(NOT taken)
+    cmake_parse_arguments(PARSE_ARGV 1 row "" "NEEDS"
+        "PLATFORMS;COMPILE;LINK;OFF_COMPILE;OFF_LINK;LACKING;EVIDENCE")
+    if(NOT ohm_platform IN_LIST row_PLATFORMS)
         return()
     endif()
     foreach(field IN ITEMS COMPILE LINK OFF_COMPILE OFF_LINK LACKING EVIDENCE NEEDS)
@@ -66,124 +42,138 @@ function(ohm_protection name)
     list(APPEND ohm_protections ${name})
     set(ohm_protections "${ohm_protections}" PARENT_SCOPE)
 endfunction()
-include(${CMAKE_CURRENT_LIST_DIR}/protections.cmake)
 
-# What the hardening check requires of ohm, one protection a line: what
-# it lacks without it, then its evidence, tab-separated.
-set(ohm_protections_file "${PROJECT_BINARY_DIR}/ohm-protections.txt")
-set(ohm_required "")
-foreach(protection IN LISTS ohm_protections)
-    list(JOIN ohm_protection_${protection}_EVIDENCE "\t" evidence)
-    string(APPEND ohm_required "${ohm_protection_${protection}_LACKING}\t${evidence}\n")
-endforeach()
-file(WRITE "${ohm_protections_file}" "${ohm_required}")
+set(ohm_linux linux-x86 linux-arm64 linux-other)
+ohm_protection(StackProtector PLATFORMS ${ohm_linux}
+    COMPILE -fstack-protector-strong OFF_COMPILE -fno-stack-protector
+    LACKING -fstack-protector-strong
+    EVIDENCE switch "-f(no-)?stack-protector(-[a-z]+)?" "-fstack-protector-(strong|all)")
+# MinGW links the stack protector's runtime in when the link is told.
+ohm_protection(StackProtector PLATFORMS windows
+    COMPILE -fstack-protector-strong OFF_COMPILE -fno-stack-protector
+    LINK -fstack-protector-strong OFF_LINK -fno-stack-protector
+    LACKING "stack protector runtime"
+    EVIDENCE pe-symbol __stack_chk_fail)
+# Windows probes the pages of a large stack allocation itself.
+ohm_protection(StackClashProtection PLATFORMS ${ohm_linux}
+    COMPILE -fstack-clash-protection OFF_COMPILE -fno-stack-clash-protection
+    LACKING -fstack-clash-protection
+    EVIDENCE switch "-f(no-)?stack-clash-protection" "-fstack-clash-protection")
+# On ELF the linker marks the program for the CPU to enforce it only where
+# every object linked in is marked; the checker says which.
+ohm_protection(ControlFlowProtection PLATFORMS linux-x86
+    COMPILE -fcf-protection OFF_COMPILE -fcf-protection=none
+    LACKING -fcf-protection
+    EVIDENCE marked-switch "-f(no-)?cf-protection(=.*)?" "-fcf-protection(=full)?" IBT SHSTK)
+# MinGW records no switches, but a function that may be called indirectly,
+# as main is, starts with endbr.
+ohm_protection(ControlFlowProtection PLATFORMS windows
+    COMPILE -fcf-protection OFF_COMPILE -fcf-protection=none
+    LACKING "-fcf-protection (main does not start with endbr64)"
+    EVIDENCE pe-main-starts-with "endbr(64|32)")
+ohm_protection(BranchProtection PLATFORMS linux-arm64
+    COMPILE -mbranch-protection=standard OFF_COMPILE -mbranch-protection=none
+    LACKING -mbranch-protection=standard
+    EVIDENCE marked-switch "-mbranch-protection=.*" "-mbranch-protection=standard" BTI PAC)
+# The highest level that gives no warning: GCC before 12 lacks what level
+# 3 needs, and glibc warns that it treats 3 as 2 there. Undefined first, in
+# -Wp, after every other definition, so that one of the builder's own
+# gives no warning. It needs the optimiser, as the fixtures' OFF shows.
+# MinGW-w64's headers fortify none of the calls ohm makes.
+set(ohm_fortify_level $<IF:$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,12>>,2,3>)
+ohm_protection(FortifySource PLATFORMS ${ohm_linux}
+    COMPILE -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=${ohm_fortify_level} OFF_COMPILE -O0
+    LACKING _FORTIFY_SOURCE
+    EVIDENCE fortified)
+ohm_protection(PositionIndependentExecutable PLATFORMS ${ohm_linux}
+    COMPILE -fPIE LINK -pie OFF_LINK -no-pie
+    LACKING "position-independent executable"
+    EVIDENCE readelf --dynamic "FLAGS_1.* PIE")
+ohm_protection(Relro PLATFORMS ${ohm_linux}
+    LINK -Wl,-z,relro OFF_LINK -Wl,-z,norelro
+    LACKING "RELRO segment"
+    EVIDENCE readelf --program-headers GNU_RELRO)
+ohm_protection(BindNow PLATFORMS ${ohm_linux}
+    LINK -Wl,-z,now OFF_LINK -Wl,-z,lazy
+    LACKING "immediate binding (full RELRO)"
+    EVIDENCE readelf --dynamic BIND_NOW)
+# The flags column must not hold E; GNU ld prints the alignment after it
+# as 0x10, lld as 0.
+ohm_protection(NonExecutableStack PLATFORMS ${ohm_linux}
+    LINK -Wl,-z,noexecstack OFF_LINK -Wl,-z,execstack
+    LACKING "non-executable stack"
+    EVIDENCE readelf --program-headers "GNU_STACK( +0x[0-9a-f]+){5} +RW +(0x)?[0-9a-f]+$")
+ohm_protection(Aslr PLATFORMS windows
+    LINK -Wl,--dynamicbase OFF_LINK -Wl,--disable-dynamicbase
+    LACKING "ASLR (DYNAMIC_BASE)"
+    EVIDENCE pe-header DYNAMIC_BASE)
+ohm_protection(HighEntropyAslr PLATFORMS windows NEEDS Aslr
+    LINK -Wl,--high-entropy-va OFF_LINK -Wl,--disable-high-entropy-va
+    LACKING "high-entropy ASLR (HIGH_ENTROPY_VA)"
+    EVIDENCE pe-header HIGH_ENTROPY_VA)
+ohm_protection(Dep PLATFORMS windows
+    LINK -Wl,--nxcompat OFF_LINK -Wl,--disable-nxcompat
+    LACKING "DEP (NX_COMPAT)"
+    EVIDENCE pe-header NX_COMPAT)
 
-# GCC records its switches in the program, so that
-# tests/binary/check_hardening.sh can confirm them in the binary; before
-# the builder's flags, so that their -fno-record-gcc-switches wins. Clang
-# would record its whole command line, paths included, and the program's
-# build ID with it would change with the folder it is built in.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    ohm_default_if_taken(taken COMPILE -frecord-gcc-switches)
-endif()
-
-# _FORTIFY_SOURCE needs the optimiser, so it goes with the configurations
-# whose flags optimise, whatever their name. Where the builder's flags,
-# their compiler or toolchain file, or a project include of theirs already
-# define it there, as some distributions' compilers do, that one stands
-# alone. Otherwise the project takes the highest level the C library gives
-# without a diagnostic: glibc before 2.34 treats 3 as 2, and from 2.34 on
-# warns that it does so where the compiler lacks what level 3 needs, as GCC
-# before 12 does. As a definition it stands before the builder's flags, so
-# their -U wins. The summary names the level the C library gives.
-set(ohm_fortify_level_source [[
-#include <cstdio>
-#ifdef __USE_FORTIFY_LEVEL
-#define OHM_FORTIFY_LEVEL __USE_FORTIFY_LEVEL
-#else
-#define OHM_FORTIFY_LEVEL _FORTIFY_SOURCE
-#endif
-#if OHM_FORTIFY_LEVEL != @level@
-#error "another level"
-#endif
-int main() { return std::puts("ohm") < 0 ? 1 : 0; }
-]])
-set(ohm_optimised_configurations "")
-if(NOT MSVC)
-    set(fortified_configurations "")
-    foreach(configuration IN LISTS ohm_configurations)
-        string(MAKE_C_IDENTIFIER "${configuration}" suffix)
-        string(TOUPPER "${suffix}" suffix)
-        ohm_probe(OHM_BUILDER_FLAGS_OPTIMISE_${suffix} FACT CONFIGURATION "${configuration}" SOURCE [[
-#ifndef __OPTIMIZE__
-#error "not optimised"
-#endif
-int main() { return 0; }
-]])
-        ohm_describe(OHM_BUILDER_FLAGS_OPTIMISE_${suffix} "not optimised" not_optimised)
-        if(NOT OHM_BUILDER_FLAGS_OPTIMISE_${suffix})
-            ohm_note_configuration("${configuration}" "no _FORTIFY_SOURCE, ${not_optimised}")
-            continue()
-        endif()
-        list(APPEND ohm_optimised_configurations "${configuration}")
-        ohm_probe(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix} FACT CONFIGURATION "${configuration}"
-            COMPILE ${ohm_directory_options} DEFINE ${ohm_directory_definitions} SOURCE [[
-#include <cstdio>
-#ifndef _FORTIFY_SOURCE
-#error "_FORTIFY_SOURCE is not defined"
-#endif
-int main() { return 0; }
-]])
-        if(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix})
-            set(level 0)
-            foreach(candidate IN ITEMS 3 2 1)
-                string(REPLACE @level@ ${candidate} source "${ohm_fortify_level_source}")
-                ohm_probe(OHM_BUILDER_FLAGS_FORTIFY_LEVEL_${candidate}_${suffix} FACT
-                    CONFIGURATION "${configuration}" COMPILE ${ohm_directory_options}
-                    DEFINE ${ohm_directory_definitions} SOURCE "${source}")
-                if(OHM_BUILDER_FLAGS_FORTIFY_LEVEL_${candidate}_${suffix})
-                    set(level ${candidate})
-                    break()
-                endif()
-            endforeach()
-            ohm_describe(OHM_BUILDER_FLAGS_DEFINE_FORTIFY_SOURCE_${suffix}
-                "_FORTIFY_SOURCE at level ${level}, as your flags, compiler or project define it"
-                builders)
-            ohm_note_configuration("${configuration}" "${builders}")
-            continue()
-        endif()
-        # Defined before the builder's flags, as the project defines it,
-        # and gone after them: their -U_FORTIFY_SOURCE wins.
-        ohm_probe(OHM_BUILDER_FLAGS_UNDEFINE_FORTIFY_SOURCE_${suffix} FACT
-            CONFIGURATION "${configuration}" DEFINE -D_FORTIFY_SOURCE=2 SOURCE [[
-#ifdef _FORTIFY_SOURCE
-#error "_FORTIFY_SOURCE is still defined"
-#endif
-int main() { return 0; }
-]])
-        if(OHM_BUILDER_FLAGS_UNDEFINE_FORTIFY_SOURCE_${suffix})
-            ohm_describe(OHM_BUILDER_FLAGS_UNDEFINE_FORTIFY_SOURCE_${suffix}
-                "no _FORTIFY_SOURCE, as your flags undefine it" builders)
-            ohm_note_configuration("${configuration}" "${builders}")
-        else()
-            list(APPEND fortified_configurations "${configuration}")
-        endif()
-    endforeach()
-
-    if(fortified_configurations)
-        foreach(level IN ITEMS 3 2)
-            string(REPLACE @level@ ${level} source "${ohm_fortify_level_source}")
-            ohm_probe(OHM_TAKES_D_FORTIFY_SOURCE_${level} COMPILE -O2 DEFINE -D_FORTIFY_SOURCE=${level}
-                SOURCE "${source}")
-            ohm_note_flags(taken OHM_TAKES_D_FORTIFY_SOURCE_${level} "-D_FORTIFY_SOURCE=${level}" fortify)
-            if(OHM_TAKES_D_FORTIFY_SOURCE_${level})
-                ohm_in_configurations(fortified ${fortified_configurations})
-                target_compile_definitions(ohm PRIVATE "$<${fortified}:_FORTIFY_SOURCE=${level}>")
-                foreach(configuration IN LISTS fortified_configurations)
-                    ohm_note_configuration("${configuration}" "${fortify}")
-                endforeach()
-                break()
-            endif()
-        endforeach()
+# The static PIE skips the dynamic loader and its symbol lookup, which is
+# most of what starting ohm costs, and still loads at a random address.
+# Debian's C library has one for these platforms only. Unused sections are
+# dropped, and on x86, where the linker packs relative relocations, the
+# relocation at start-up is cheaper.
+set(ohm_static_pie OFF)
+if(OHM_STATIC_PIE AND ohm_platform MATCHES "^linux-(x86|arm64)$")
+    set(ohm_static_pie ON)
+    set(ohm_static_pie_compile -fPIE -ffunction-sections -fdata-sections)
+    set(ohm_static_pie_link -static-pie -Wl,--gc-sections)
+    if(ohm_platform STREQUAL "linux-x86")
+        list(APPEND ohm_static_pie_link -Wl,-z,pack-relative-relocs)
     endif()
+elseif(OHM_STATIC_PIE)
+    message(STATUS "ohm: no static PIE on ${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}: "
+        "ohm links as its platform's programs do")
 endif()
+
+if(OHM_HARDENING AND NOT ohm_protections)
+    message(STATUS "ohm: no hardening is declared for ${CMAKE_SYSTEM_NAME} "
+        "${CMAKE_SYSTEM_PROCESSOR} with ${CMAKE_CXX_COMPILER_ID}: ohm is built without")
+elseif(OHM_HARDENING)
+    # What the checker requires: one protection a line, what a program
+    # without it lacks, then its evidence, tab-separated.
+    set(ohm_protections_file "${PROJECT_BINARY_DIR}/ohm-protections.txt")
+    set(required "")
+    foreach(protection IN LISTS ohm_protections)
+        list(JOIN ohm_protection_${protection}_EVIDENCE "\t" evidence)
+        string(APPEND required "${ohm_protection_${protection}_LACKING}\t${evidence}\n")
+    endforeach()
+    file(WRITE "${ohm_protections_file}" "${required}")
+endif()
+
+# ohm_harden(TARGET STATIC): the declared set, where OHM_HARDENING asks,
+# and the static PIE, where OHM_STATIC_PIE asks and STATIC allows. GCC
+# records its switches, which the checker reads; Clang would record paths
+# too, and the program would change with the folder it is built in.
+function(ohm_harden target static)
+    set(compile "")
+    set(link "")
+    if(OHM_HARDENING)
+        foreach(protection IN LISTS ohm_protections)
+            list(APPEND compile ${ohm_protection_${protection}_COMPILE})
+            list(APPEND link ${ohm_protection_${protection}_LINK})
+        endforeach()
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ohm_platform MATCHES "^linux-")
+            list(APPEND compile -frecord-gcc-switches)
+        endif()
+    endif()
+    if(ohm_static_pie AND static)
+        list(REMOVE_ITEM link -pie)
+        list(APPEND compile ${ohm_static_pie_compile})
+        list(APPEND link ${ohm_static_pie_link})
+    endif()
+    # SHELL: keeps each flag as given, where CMake would drop one that
+    # another target option repeats.
+    list(TRANSFORM compile PREPEND SHELL:)
+    list(TRANSFORM link PREPEND SHELL:)
+    target_compile_options(${target} PRIVATE ${compile})
+    target_link_options(${target} PRIVATE ${link})
+endfunction()
