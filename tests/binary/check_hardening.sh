@@ -2,17 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_hardening.sh PROTECTIONS BINARY
-# Fails unless BINARY carries every protection in PROTECTIONS, the
-# ohm-protections.txt that configure writes from cmake/hardening.cmake: one
-# a line, what a binary without it lacks, then its evidence, a kind and its
-# arguments, tab-separated. It names each one lacking, and reads the binary
-# only, so that a cross build is checked as well as a native one.
-#
-# ELF with readelf. The compiler's switches come from .GCC.command.line
-# (GCC's -frecord-gcc-switches) or the debug information's DW_AT_producer
-# (Clang's -grecord-command-line); of those that set one thing, the last
-# counts, as it does for the compiler. PE with $OBJDUMP, which must also
-# show that the program needs no MinGW runtime DLL.
+# Fails unless BINARY carries every protection in PROTECTIONS (the
+# ohm-protections.txt configure writes from cmake/hardening.cmake: a line
+# each, what a binary without it lacks, then its evidence, tab-separated),
+# naming each it lacks. It reads the binary only, so a cross build is
+# checked too: ELF with readelf, PE with $OBJDUMP. The compiler's switches
+# come from .GCC.command.line (GCC's -frecord-gcc-switches) or DW_AT_producer
+# (Clang's -grecord-command-line).
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -22,11 +18,7 @@ if [[ $# -ne 2 ]]; then
     echo "usage: check_hardening.sh PROTECTIONS BINARY" >&2
     exit 2
 fi
-binary=$2
-missing=0
-unknown=0
-switches=
-headers=
+binary=$2 missing=0 unknown=0 switches='' headers=''
 mapfile -t rows <"$1"
 
 lacks() { # WHAT
@@ -37,28 +29,14 @@ require() { # WHAT PATTERN TEXT
     grep -Eq -e "$2" <<<"$3" || lacks "$1"
 }
 
-# One switch a line: "-D NAME" as one, as Clang records it, and each part
-# of a -Wp, list, which the preprocessor takes in order.
-split_switches() {
-    awk '{
-        for (i = 1; i <= NF; i++) {
-            if (($i == "-D" || $i == "-U") && i < NF) { print $i $(i + 1); i++ }
-            else if ($i ~ /^-Wp,/) { n = split(substr($i, 5), parts, ","); for (j = 1; j <= n; j++) print parts[j] }
-            else print $i
-        }
-    }'
-}
-
-# Judges the last of the switches that set one thing:
+# Of the switches that set one thing, the last counts, as for the compiler:
 # -fstack-protector-strong -fno-stack-protector protects nothing.
 switched() { # WHAT SWITCHES_THAT_SET_IT WHAT_PASSES
     local last
+    last=$(grep -Ex -e "$2" <<<"$switches" | tail -n 1) || true
     if [[ -z $switches ]]; then
         unknown=1
-        return 1
-    fi
-    last=$(grep -Ex -e "$2" <<<"$switches" | tail -n 1) || true
-    if [[ -z $last ]]; then
+    elif [[ -z $last ]]; then
         lacks "$1"
     elif ! [[ $last =~ ^($3)$ ]]; then
         lacks "$1 (compiled with $last)"
@@ -69,7 +47,7 @@ switched() { # WHAT SWITCHES_THAT_SET_IT WHAT_PASSES
 }
 
 # The CPU enforces control-flow or branch protection only where the linker
-# marked the program, which it does only where every object linked in is
+# marked the program, as it does only where every object linked in is
 # marked: worth saying, but not the code's to give.
 say_marking() { # SWITCH FEATURE...
     local notes feature marked=() unmarked=()
@@ -84,23 +62,22 @@ say_marking() { # SWITCH FEATURE...
 
 case $(od -An -tx1 -N4 "$binary" | tr -d ' \n') in
 7f454c46)
-    require_tools readelf:binutils awk:mawk
+    require_tools readelf:binutils
     symbols=$(readelf --syms --wide "$binary")
-    # LTO's own record ("GNU GIMPLE") names the link's switches, not the code's.
+    # LTO's own record, "GNU GIMPLE", names the link's switches, not the code's.
     switches=$(readelf --string-dump=.GCC.command.line "$binary" 2>/dev/null |
-        sed -nE 's/^ *\[ *[0-9a-f]+\]  //p' | grep -v '^GNU GIMPLE ' | split_switches) || true
-    if [[ -z $switches ]]; then
+        sed -nE 's/^ *\[ *[0-9a-f]+\]  //p' | grep -v '^GNU GIMPLE ') ||
         switches=$(readelf --debug-dump=info --dwarf-depth=1 "$binary" 2>/dev/null |
-            sed -nE 's/^ *<[0-9a-f]+> +DW_AT_producer +: (\([^)]*\): )?(.* -.*)/\2/p' | split_switches) || true
-    fi
+            sed -nE 's/^ *<[0-9a-f]+> +DW_AT_producer +: (\([^)]*\): )?(.* -.*)/\2/p') || true
+    # One a line: "-D NAME" as one, and each part of a -Wp, list too.
+    switches=$(sed -E 's/(^| )-([DU]) /\1-\2/g; s/,-/ -/g' <<<"$switches" | tr -s ' ' '\n')
     ;;
 4d5a*)
     objdump=${OBJDUMP:-objdump}
     require_tools "$objdump:binutils-mingw-w64-x86-64"
     headers=$("$objdump" --file-headers --private-headers "$binary")
     symbols=$("$objdump" --syms "$binary")
-    # MinGW's own DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) do not
-    # come with Windows.
+    # MinGW's own DLLs (libstdc++-6, libgcc_s_seh-1, ...) are not Windows'.
     if grep -Eiq 'DLL Name: lib' <<<"$headers"; then
         lacks "a static MinGW runtime: it needs $(grep -Eio 'lib[^ ]*\.dll' <<<"$headers" | paste -sd ' ')"
     fi
@@ -118,9 +95,9 @@ for row in "${rows[@]}"; do
     case ${evidence[1]} in
     switch) switched "$what" "$1" "$2" || true ;;
     marked-switch) if switched "$what" "$1" "$2"; then say_marking "$what" "${@:3}"; fi ;;
-    # GCC's fortified fprintf leaves __fprintf_chk in the binary; Clang's
-    # calls the plain one, but it records the -D that GCC leaves out. The C
-    # library's headers fortify nothing without the optimiser.
+    # GCC's fortified fprintf leaves __fprintf_chk; Clang calls the plain
+    # one, but records the -D that GCC leaves out. The C library's headers
+    # fortify nothing without the optimiser.
     fortified)
         if ! grep -Eq ' __fprintf_chk(@|$| )' <<<"$symbols" &&
             switched "$what (no fortified call such as __fprintf_chk)" '-[DU]_FORTIFY_SOURCE(=.*)?' '-D_FORTIFY_SOURCE=[23]'; then
@@ -130,9 +107,7 @@ for row in "${rows[@]}"; do
     readelf) require "$what" "$2" "$(readelf "$1" --wide "$binary")" ;;
     pe-header) require "$what" "^[[:space:]]+$1\$" "$headers" ;;
     pe-symbol) require "$what" " $1\$" "$symbols" ;;
-    pe-main-starts-with)
-        require "$what" "[[:space:]]$1\$" "$("$objdump" --disassemble=main "$binary" | grep -Em 1 '^ +[0-9a-f]+:' || true)"
-        ;;
+    pe-main-starts-with) require "$what" "[[:space:]]$1\$" "$("$objdump" --disassemble=main "$binary" | grep -Em 1 '^ +[0-9a-f]+:')" ;;
     *)
         echo "check_hardening: no evidence of the kind ${evidence[1]}" >&2
         exit 2

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_hardening_verdict.sh PROTECTIONS BINARY [LACKING...]
-# Checks check_hardening.sh: it must pass BINARY, or, given what BINARY
-# lacks, fail it (status 1) with one line for each LACKING, in that order,
-# and nothing else. Where it skips, this skips with it.
+# check_hardening.sh must pass BINARY, or, given what it lacks, fail it
+# (status 1) with a line for each LACKING, in that order, and no other.
+# Where it skips, this skips with it.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -14,20 +14,15 @@ binary=$2
 status=0
 said=$("$ohm_tests/binary/check_hardening.sh" "$1" "$binary" 2>&1 >/dev/null) || status=$?
 shift 2
-if ((status == 77)); then
-    echo "$said" >&2
-    exit 77
-fi
+((status != 77)) || { echo "$said" >&2 && exit 77; }
 lacking=("${@/#/"$binary: not hardened: "}")
 mapfile -t lines < <([[ -z $said ]] || echo "$said")
 right=$((status == ($# > 0) && ${#lines[@]} == $#))
-# A line may say more after what is lacking, such as the switch it found.
+# A line may say more after what is lacking, such as the switch found.
 for i in "${!lacking[@]}"; do
     [[ ${lines[i]-} == "${lacking[i]}"* ]] || right=0
 done
-if ((!right)); then
-    must="pass it"
-    (($# == 0)) || must="fail it (status 1), saying:"$'\n'"$(printf '%s\n' "${lacking[@]}")"
-    fail "the hardening check ended with status $status for $binary, saying:"$'\n'"${said:-nothing}"$'\n'"It must $must"
-fi
+must="pass it"
+(($# == 0)) || must="fail it (status 1), saying:"$'\n'"$(printf '%s\n' "${lacking[@]}")"
+((right)) || fail "the hardening check ended with status $status for $binary, saying:"$'\n'"${said:-nothing}"$'\n'"It must $must"
 echo "$ohm_check: the hardening check's verdict on $binary is right${said:+:$'\n'$said}"

@@ -2,16 +2,14 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_syscalls.sh BINARY REPORT
-# Runs BINARY under strace, standard output on /dev/null, and fails unless
-# its system calls on standard output are exactly one write for each line of
-# REPORT, whole and in order, then one close that succeeds. Looking at the
-# descriptor first (fstat, ioctl, fcntl, lseek) is allowed; anything on it
-# after the close is not, nor is an extra write or a writev.
-#
-# Then runs it with that close, and every close after it, failing with
-# EINTR. ohm must make the same writes and close standard output once, as
-# Linux frees the descriptor even then, and a second close could close one
-# opened meanwhile; and it must say so in one line and exit with status 1.
+# Runs BINARY under strace, standard output on /dev/null: its system calls
+# on standard output must be one write for each line of REPORT, whole and in
+# order, then one close that succeeds. Looking at the descriptor first
+# (fstat, ioctl, fcntl, lseek) is allowed; anything after the close is not.
+# Then with that close, and every close after it, failing with EINTR: the
+# same writes and one close, as Linux frees the descriptor even then and a
+# second close could close one opened meanwhile; one line on standard error
+# and status 1.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -29,8 +27,8 @@ require_tools strace:strace
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The report's writes as strace shows them: backslashes, double quotes and
-# newlines escaped, and lengths in bytes (LC_ALL=C).
+# The report's writes as strace shows them: \, " and newlines escaped, and
+# lengths in bytes (LC_ALL=C).
 writes=()
 longest=1
 mapfile lines <"$2"
@@ -41,17 +39,13 @@ for line in "${lines[@]}"; do
     ((${#line} <= longest)) || longest=${#line}
 done
 
-# The traced calls, without process IDs and the padding before " = ".
-calls() {
-    sed -E 's/^[0-9]+ +//; s/[)] +(= [^"]*)$/) \1/' "$work/trace"
-}
+# The calls traced, without process IDs and the padding before " = ".
+calls() { sed -E 's/^[0-9]+ +//; s/[)] +(= [^"]*)$/) \1/' "$work/trace"; }
 
-# Runs BINARY under strace with OPTION... and fails unless it makes the
-# report's writes, then the close with CLOSE_RESULT, says ERRORS on
-# standard error and ends with STATUS. A call is on standard output where
-# it names descriptor 1 open (-y shows it as 1</dev/null>), or closed as
-# its first argument or as the target of dup2 or dup3.
-run() { # WHAT STATUS ERRORS CLOSE_RESULT [OPTION...]
+# A call is on standard output where it names descriptor 1 open (-y shows
+# 1</dev/null>), or closed as its first argument or as dup2's or dup3's
+# target.
+run() { # WHAT STATUS ERRORS CLOSE_RESULT [STRACE_OPTION...]
     local status=0 expected got
     strace -f -y -qq -s "$longest" -e signal=none "${@:5}" -o "$work/trace" \
         "$binary" >/dev/null 2>"$work/errors" || status=$?
@@ -61,21 +55,15 @@ run() { # WHAT STATUS ERRORS CLOSE_RESULT [OPTION...]
         !closed && /^(fstat|newfstatat|statx|ioctl|fcntl|lseek)[(]/ { next }
         /^close[(]1[<)]/ { closed = 1 }
         { print }')
-    if [[ $got != "$expected" ]]; then
-        fail "$binary, $1: the system calls on standard output are"$'\n'"$got"$'\n'"not"$'\n'"$expected"
-    fi
-    if [[ $(cat "$work/errors" && echo .) != "$3." ]]; then
+    [[ $got == "$expected" ]] || fail "$binary, $1: its calls on standard output are"$'\n'"$got"$'\n'"not"$'\n'"$expected"
+    [[ $(cat "$work/errors" && echo .) == "$3." ]] ||
         fail "$binary, $1: standard error holds $(printf %q "$(cat "$work/errors")"), not $(printf %q "$3")"
-    fi
-    if ((status != $2)); then
-        fail "$binary, $1: exit status $status, not $2"
-    fi
+    ((status == $2)) || fail "$binary, $1: exit status $status, not $2"
 }
 
 run "as it is" 0 "" "= 0"
-# The dynamic loader gives up when a close of its own fails, so the failing
-# starts at ohm's close of standard output, the how-manyth close the plain
-# run shows.
+# The dynamic loader gives up when a close of its own fails: the failing
+# starts at the how-manyth close that ohm's of standard output is.
 nth=$(calls | grep -E '^close[(]' | grep -nE -m 1 '^close[(]1[<)]' | cut -d: -f1)
 run "with close failing with EINTR" 1 $'ohm: write error: Interrupted system call\n' \
     "= -1 EINTR (Interrupted system call) (INJECTED)" -e "inject=close:error=EINTR:when=$nth+"
