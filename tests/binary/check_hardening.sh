@@ -55,8 +55,9 @@ say_marking() { # SWITCH FEATURE...
     for feature in "${@:2}"; do
         if grep -Eq "(^|, )$feature(,|$)" <<<"$notes"; then marked+=("$feature"); else unmarked+=("$feature"); fi
     done
-    local said="check_hardening: $binary: compiled with $1; marked for the CPU to enforce: ${marked[*]:-nothing}"
-    ((${#unmarked[@]} == 0)) || said+="; not ${unmarked[*]}, as an object linked in is not (Debian 12's C library start-up objects)"
+    local said="check_hardening: $binary: compiled with $1"
+    ((${#marked[@]} == 0)) || said+="; marked ${marked[*]} for the CPU to enforce"
+    ((${#unmarked[@]} == 0)) || said+="; not marked ${unmarked[*]}, as an object linked in is not (Debian 12's C library start-up objects are not), so the CPU does not enforce it"
     echo "$said"
 }
 
