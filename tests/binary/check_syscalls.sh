@@ -2,18 +2,14 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_syscalls.sh BINARY REPORT
-# Runs BINARY under strace, standard output on /dev/null, and fails unless
-# the system calls on standard output are exactly: one write for each line
-# of REPORT, in order and each complete, then one close that succeeds.
-# Looking at the descriptor before the first write (fstat, ioctl, fcntl,
-# lseek) is allowed; anything on descriptor 1 after the close is not, nor is
-# an extra write or a write by another call such as writev.
-#
-# Then runs it again with that close failing with EINTR, and every close
-# after it. ohm must make the same writes and close standard output once:
-# Linux frees the descriptor even when close reports EINTR, so a second
-# close could close a descriptor opened meanwhile. It must then say so in
-# one line on standard error and exit with status 1.
+# Runs BINARY under strace, standard output on /dev/null: its system calls
+# on standard output must be one write for each line of REPORT, whole and in
+# order, then one close that succeeds. Looking at the descriptor first
+# (fstat, ioctl, fcntl, lseek) is allowed; anything after the close is not.
+# Then with that close, and every close after it, failing with EINTR: the
+# same writes and one close, as Linux frees the descriptor even then and a
+# second close could close one opened meanwhile; one line on standard error
+# and status 1.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -24,120 +20,51 @@ if [[ $# -ne 2 ]]; then
     exit 2
 fi
 binary=$1
-report=$2
-
 if [[ -n ${OHM_EMULATOR:-} ]]; then
     skip "strace would trace the emulator ($OHM_EMULATOR), not ohm"
 fi
-require_tools strace:strace mktemp:coreutils
-
+require_tools strace:strace
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The writes strace shows for the report, one a line: strace escapes
-# backslashes, double quotes and newlines, and prints a string whole up to
-# the length given with -s. Lengths are in bytes.
-expected_writes=()
+# The report's writes as strace shows them: \, " and newlines escaped, and
+# lengths in bytes (LC_ALL=C).
+writes=()
 longest=1
-spell_writes() {
-    local line quoted lines
-    mapfile lines <"$report"
-    for line in "${lines[@]}"; do
-        quoted=${line//\\/\\\\}
-        quoted=${quoted//\"/\\\"}
-        quoted=${quoted//$'\n'/\\n}
-        expected_writes+=("write(1</dev/null>, \"$quoted\", ${#line}) = ${#line}")
-        ((${#line} <= longest)) || longest=${#line}
-    done
-}
-spell_writes
+mapfile lines <"$2"
+for line in "${lines[@]}"; do
+    quoted=${line//\\/\\\\}
+    quoted=${quoted//\"/\\\"}
+    writes+=("write(1</dev/null>, \"${quoted//$'\n'/\\n}\", ${#line}) = ${#line}")
+    ((${#line} <= longest)) || longest=${#line}
+done
 
-# A call names descriptor 1 as an open descriptor anywhere (an argument, a
-# result, an array of them), or, closed, as the first argument or the target
-# of dup2 and dup3. The exit status 1 is no descriptor.
-open_stdout='[([ ]1<'
-exits='^exit(_group)?[(]'
-closed_stdout_first='^[a-z0-9_]+[(]1[,)]'
-closed_stdout_target='^dup[23][(][^,]*, 1[,)]'
-close_of_stdout='^close[(]1[<)]'
-# What strace prints: a process ID first, and padding before " = ".
-pid_first='^[0-9]+ +(.*)$'
-padded_result='^(.*[)]) +(= .*)$'
-looks_only='^(fstat|newfstatat|statx|ioctl|fcntl|lseek)[(]'
+# The calls traced, without process IDs and the padding before " = ".
+calls() { sed -E 's/^[0-9]+ +//; s/[)] +(= [^"]*)$/) \1/' "$work/trace"; }
 
-# The lines of the trace in TRACE, without process IDs and padding.
-calls() { # TRACE
-    local line
-    while IFS= read -r line; do
-        [[ $line =~ $pid_first ]] && line=${BASH_REMATCH[1]}
-        [[ $line =~ $padded_result ]] && line="${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
-        printf '%s\n' "$line"
-    done <"$1"
-}
-
-# The calls in TRACE on standard output, one a line.
-stdout_calls() { # TRACE
-    local line closed=0
-    while IFS= read -r line; do
-        if ! [[ $line =~ $open_stdout || $line =~ $closed_stdout_first ||
-            $line =~ $closed_stdout_target ]] || [[ $line =~ $exits ]]; then
-            continue
-        fi
-        if ((!closed)) && [[ $line =~ $looks_only ]]; then
-            continue
-        fi
-        printf '%s\n' "$line"
-        if [[ $line =~ $close_of_stdout ]]; then
-            closed=1
-        fi
-    done < <(calls "$1")
-}
-
-# No line of strace holds a newline, so two lists of calls are equal when
-# they are as lines.
-joined() { local IFS=$'\n'; echo "$*"; }
-
-# Runs BINARY under strace with OPTION..., standard output on /dev/null,
-# and fails unless it makes the report's writes on standard output, then
-# the close with CLOSE_RESULT, writes exactly ERRORS to standard error and
-# exits with STATUS.
-run() { # WHAT STATUS ERRORS CLOSE_RESULT [OPTION...]
-    local what=$1 expected_status=$2 expected_errors=$3 close_result=$4
-    shift 4
-    local trace=$work/trace errors=$work/errors status=0
-    # -f follows any child, -y shows each open descriptor with its file (a
-    # closed one as the bare number), -s prints the longest line whole.
-    strace -f -y -qq -s "$longest" -e signal=none "$@" -o "$trace" \
-        "$binary" >/dev/null 2>"$errors" || status=$?
-
-    local expected=("${expected_writes[@]}" "close(1</dev/null>) $close_result") got=()
-    mapfile -t got < <(stdout_calls "$trace")
-    if [[ $(joined "${got[@]}") != "$(joined "${expected[@]}")" ]]; then
-        {
-            echo "expected:"
-            printf '    %s\n' "${expected[@]}"
-            echo "got:"
-            printf '    %s\n' "${got[@]}"
-        } >&2
-        fail "$binary, $what: unexpected system calls on standard output"
-    fi
-    # As it is, to the last newline.
-    local errors_written
-    errors_written=$(cat "$errors" && echo .)
-    errors_written=${errors_written%.}
-    if [[ $errors_written != "$expected_errors" ]]; then
-        fail "$binary, $what: standard error holds $(printf '%q' "$errors_written"), not $(printf '%q' "$expected_errors")"
-    fi
-    if [[ $status -ne $expected_status ]]; then
-        fail "$binary, $what: exit status $status, not $expected_status"
-    fi
+# A call is on standard output where it names descriptor 1 open (-y shows
+# 1</dev/null>), or closed as its first argument or as dup2's or dup3's
+# target.
+run() { # WHAT STATUS ERRORS CLOSE_RESULT [STRACE_OPTION...]
+    local status=0 expected got
+    strace -f -y -qq -s "$longest" -e signal=none "${@:5}" -o "$work/trace" \
+        "$binary" >/dev/null 2>"$work/errors" || status=$?
+    expected=$(printf '%s\n' "${writes[@]}" "close(1</dev/null>) $4")
+    got=$(calls | awk '
+        /^exit(_group)?[(]/ || !(/[([ ]1</ || /^[a-z0-9_]+[(]1[,)]/ || /^dup[23][(][^,]*, 1[,)]/) { next }
+        !closed && /^(fstat|newfstatat|statx|ioctl|fcntl|lseek)[(]/ { next }
+        /^close[(]1[<)]/ { closed = 1 }
+        { print }')
+    [[ $got == "$expected" ]] || fail "$binary, $1: its calls on standard output are"$'\n'"$got"$'\n'"not"$'\n'"$expected"
+    [[ $(cat "$work/errors" && echo .) == "$3." ]] ||
+        fail "$binary, $1: standard error holds $(printf %q "$(cat "$work/errors")"), not $(printf %q "$3")"
+    ((status == $2)) || fail "$binary, $1: exit status $status, not $2"
 }
 
 run "as it is" 0 "" "= 0"
-# The dynamic loader gives up when a close of its own fails, so the
-# injection starts at ohm's close of standard output: the how-manyth close
-# that is, the plain run shows.
-stdout_close=$(calls "$work/trace" | grep -E '^close[(]' | grep -nE -m 1 "$close_of_stdout" | cut -d: -f1)
+# The dynamic loader gives up when a close of its own fails: the failing
+# starts at the how-manyth close that ohm's of standard output is.
+nth=$(calls | grep -E '^close[(]' | grep -nE -m 1 '^close[(]1[<)]' | cut -d: -f1)
 run "with close failing with EINTR" 1 $'ohm: write error: Interrupted system call\n' \
-    "= -1 EINTR (Interrupted system call) (INJECTED)" -e "inject=close:error=EINTR:when=$stdout_close+"
-echo "check_syscalls: ${#expected_writes[@]} writes, one a line, then one close of standard output; with that close failing with EINTR, no second close, one line on standard error and status 1"
+    "= -1 EINTR (Interrupted system call) (INJECTED)" -e "inject=close:error=EINTR:when=$nth+"
+echo "$ohm_check: ${#writes[@]} writes, one a line, then one close; with that close failing with EINTR, no second close, one line on standard error and status 1"
