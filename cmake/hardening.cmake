@@ -134,19 +134,24 @@ elseif(OHM_STATIC_PIE)
         "ohm links as its platform's programs do")
 endif()
 
+# ohm_write_protections(FILE): what the checker requires of a program
+# built with this platform's set, one protection a line: what a program
+# without it lacks, then its evidence, tab-separated.
+function(ohm_write_protections file)
+    set(rows "")
+    foreach(protection IN LISTS ohm_protections)
+        list(JOIN ohm_protection_${protection}_EVIDENCE "\t" evidence)
+        string(APPEND rows "${ohm_protection_${protection}_LACKING}\t${evidence}\n")
+    endforeach()
+    file(WRITE "${file}" "${rows}")
+endfunction()
+
 if(OHM_HARDENING AND NOT ohm_protections)
     message(STATUS "ohm: no hardening is declared for ${CMAKE_SYSTEM_NAME} "
         "${CMAKE_SYSTEM_PROCESSOR} with ${CMAKE_CXX_COMPILER_ID}: ohm is built without")
 elseif(OHM_HARDENING)
-    # What the checker requires: one protection a line, what a program
-    # without it lacks, then its evidence, tab-separated.
     set(ohm_protections_file "${PROJECT_BINARY_DIR}/ohm-protections.txt")
-    set(required "")
-    foreach(protection IN LISTS ohm_protections)
-        list(JOIN ohm_protection_${protection}_EVIDENCE "\t" evidence)
-        string(APPEND required "${ohm_protection_${protection}_LACKING}\t${evidence}\n")
-    endforeach()
-    file(WRITE "${ohm_protections_file}" "${required}")
+    ohm_write_protections("${ohm_protections_file}")
 endif()
 
 # ohm_harden(TARGET STATIC): the declared set, where OHM_HARDENING asks,
