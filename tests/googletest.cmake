@@ -39,8 +39,7 @@ if(ohm_googletest_source)
     add_subdirectory("${ohm_googletest_source}" googletest EXCLUDE_FROM_ALL SYSTEM)
     # GCC 12 warns falsely inside gtest-all.cc (-Wrestrict): GoogleTest's
     # warnings are its own to mend, neither the project's to show nor to
-    # fail on. The process tests, and with them this file, serve Linux,
-    # with GCC or Clang.
+    # fail on. The process tests serve Linux and MinGW, with GCC or Clang.
     foreach(target IN ITEMS gtest gtest_main)
         target_compile_options(${target} PRIVATE -w)
     endforeach()

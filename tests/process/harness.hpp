@@ -3,10 +3,10 @@
 //
 // Runs a program as a separate process under chosen conditions and tells
 // what a user would see: the bytes on standard output and standard error
-// and the exit status. A seccomp filter can also make one system call on
-// standard output fail, as a failing disk or network file system would.
-// The harness serves Linux; ohm_windows_test.cpp is its Windows twin and
-// uses the same names.
+// and the exit status. One side per platform starts the child and arranges
+// its conditions (posix.cpp: fork, exec, a seccomp filter for faults;
+// windows.cpp: CreateProcess with chosen standard handles); harness.cpp
+// holds what both share.
 
 #ifndef OHM_TESTS_PROCESS_HARNESS_HPP
 #define OHM_TESTS_PROCESS_HARNESS_HPP
@@ -15,14 +15,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace harness {
 
-// The report as tests/report.txt holds it, and its lines, each with its
-// line end.
+// Text as the C runtime writes it to a file in text mode: on Windows each
+// "\n" becomes "\r\n".
+std::string in_text_mode(std::string_view text);
+
+// The report as tests/report.txt holds it, in text mode, and its lines,
+// each with its line end.
 const std::string& report();
 const std::vector<std::string>& report_lines();
 // The report up to where line `index` (from 0) begins.
@@ -47,7 +50,7 @@ constexpr Fault failing_write(std::size_t count, int error)
     return {Fault::Call::write, count, error};
 }
 
-enum class Input {
+enum class Input : std::uint8_t {
     null_device,
     closed,
     text,        // a pipe that holds some text and then ends
@@ -56,19 +59,20 @@ enum class Input {
 };
 
 // Where standard output, or standard error, goes.
-enum class Output {
+enum class Output : std::uint8_t {
     pipe,                  // read back as it comes
     regular_file,          // read back once the child has exited
     packets,               // a SOCK_SEQPACKET socket, read back write by write
-    full_device,           // /dev/full: every write fails, the disk is full
-    closed,                // no such descriptor at all
+    full_device,           // every write fails, the disk is full
+    closed,                // no such descriptor or handle at all
+    invalid_handle,        // Windows's INVALID_HANDLE_VALUE, what a failed GetStdHandle gives
     pipe_without_reader,   // the reader has gone, as when a pager quits early
     full_nonblocking_pipe, // non-blocking, full to the brim, and nobody reads it
 };
 
 // By default: no arguments, the test's own environment, standard input on
-// /dev/null, standard output and standard error into pipes, and SIGPIPE and
-// SIGXFSZ at their defaults.
+// the null device, standard output and standard error into pipes, and
+// SIGPIPE and SIGXFSZ at their defaults.
 struct Conditions {
     std::vector<std::string> arguments = {};
     std::optional<std::vector<std::string>> environment = std::nullopt;
@@ -79,7 +83,7 @@ struct Conditions {
     // For Output::regular_file: the size the file may grow to. A write past
     // it raises SIGXFSZ, which ends the program at its default; ignored, the
     // write fails with EFBIG.
-    std::optional<rlim_t> file_size_limit = std::nullopt;
+    std::optional<std::uint64_t> file_size_limit = std::nullopt;
     bool ignore_sigxfsz = false;
     std::optional<Fault> fault = std::nullopt;
 };
@@ -96,7 +100,12 @@ struct Outcome {
     std::string status;
 };
 
-// Why these conditions cannot be arranged here, if they cannot.
+// Long enough for anything the tests run, localedef and wine included, even
+// on a loaded machine, and short enough that a child which waits for input
+// fails its test by name well before CTest's own timeout.
+constexpr int run_deadline_seconds = 10;
+
+// Why these conditions cannot be arranged on this platform, if they cannot.
 std::optional<std::string> unavailable(const Conditions& conditions);
 
 // Runs `command`, a program's full path and maybe its first arguments, with
@@ -104,33 +113,22 @@ std::optional<std::string> unavailable(const Conditions& conditions);
 Outcome run(std::vector<std::string> command, const Conditions& conditions);
 
 // The builds of ohm, each by its full path: first the one under test, then,
-// where that is a static PIE, a dynamically linked one from the same source.
-// A static C++ runtime knows no locale but the C locale whatever the
-// environment names, so only a dynamic build shows whether ohm lets the
-// user's locale into its report.
+// where that is a static PIE, its dynamically linked twin. A static C++
+// runtime knows no locale but the C locale whatever the environment names,
+// so only a dynamic build shows whether ohm lets the user's locale into its
+// report.
 std::vector<std::string> ohm_builds();
+
+// The emulator CTest runs the tests under when they are built for another
+// processor, such as qemu-aarch64 with its arguments; nothing otherwise. Its
+// first word is a full path, for execve.
+std::vector<std::string> emulator();
 
 // Runs one of ohm_builds(), under the emulator if the tests run under one.
 Outcome run_ohm(const std::string& build, const Conditions& conditions);
 
 // Runs the ohm under test.
 Outcome run_ohm(const Conditions& conditions);
-
-// A folder under the test's temporary directory, removed with its contents.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    TemporaryDirectory(TemporaryDirectory&&) = delete;
-    TemporaryDirectory& operator=(TemporaryDirectory&&) = delete;
-    ~TemporaryDirectory();
-
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 } // namespace harness
 

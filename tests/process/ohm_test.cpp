@@ -3,23 +3,28 @@
 //
 // What a user sees of ohm under varied conditions: the bytes on standard
 // output and standard error and the exit status. Each test runs the built
-// program as a separate process (harness.hpp); where the tests run under an
-// emulator, so does ohm. The expected report is the fixture's, every byte
-// count below comes from it.
+// program as a separate process (harness.hpp), on Linux and on Windows;
+// where the tests run under an emulator, so does ohm. The expected report
+// is the fixture's, in text mode, and every byte count below comes from it.
+// A case that cannot be arranged on a platform skips, saying why.
 
 #include "harness.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -28,6 +33,7 @@ namespace {
 using harness::Conditions;
 using harness::failing_close;
 using harness::failing_write;
+using harness::in_text_mode;
 using harness::Input;
 using harness::Outcome;
 using harness::Output;
@@ -105,26 +111,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Report, ComesOneWritePerLine)
 {
-    const Outcome outcome = run_ohm({.output = Output::packets});
+    const Conditions conditions{.output = Output::packets};
+    if (const auto reason = harness::unavailable(conditions)) {
+        GTEST_SKIP() << *reason;
+    }
+    const Outcome outcome = run_ohm(conditions);
     EXPECT_EQ(report_lines(), outcome.out_packets);
     EXPECT_EQ("exit 0", outcome.status);
 }
 
 TEST(Report, KeepsDecimalPointInGermanLocale)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows program takes no locale from its environment: only setlocale, "
+                    "which ohm never calls, could change its C runtime's";
+#else
     const char* const localedef = "/usr/bin/localedef";
     const char* const locale = "/usr/bin/locale";
     if (::access(localedef, X_OK) != 0 || ::access(locale, X_OK) != 0 ||
         ::access("/usr/share/i18n/locales/de_DE", R_OK) != 0) {
         GTEST_SKIP() << "needs localedef and the de_DE locale source, Debian package locales";
     }
-    const harness::TemporaryDirectory locales;
+    // Removed with what localedef put in it, however the test ends.
+    struct Folder {
+        std::string path = ::testing::TempDir() + "ohm_test_XXXXXX";
+        Folder() = default;
+        Folder(const Folder&) = delete;
+        Folder& operator=(const Folder&) = delete;
+        Folder(Folder&&) = delete;
+        Folder& operator=(Folder&&) = delete;
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    ASSERT_NE(nullptr, ::mkdtemp(folder.path.data()));
+    const std::string& locales = folder.path;
     const Outcome compiled = harness::run(
-        {localedef},
-        {.arguments = {"-i", "de_DE", "-f", "UTF-8", locales.path() + "/de_DE.UTF-8"}});
+        {localedef}, {.arguments = {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"}});
     ASSERT_EQ("exit 0", compiled.status) << compiled.err;
     const std::vector<std::string> german{"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8",
-                                          "LOCPATH=" + locales.path()};
+                                          "LOCPATH=" + locales};
     // Without a German locale to load, the environment would fall back to
     // the C locale and the check below would prove nothing.
     ASSERT_EQ(",\n",
@@ -134,6 +162,7 @@ TEST(Report, KeepsDecimalPointInGermanLocale)
         SCOPED_TRACE("ohm built as " + build);
         expect_the_report(harness::run_ohm(build, {.environment = german}));
     }
+#endif
 }
 
 // cppcheck does not see the members used through GetParam().
@@ -148,6 +177,22 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& test, std::ostream* out) { *out << test.name; }
 
+// Windows, which has no SIGPIPE, reports ERROR_NO_DATA for a pipe without
+// reader, for which its C runtime has no errno of its own and falls back
+// to EINVAL.
+#ifdef _WIN32
+constexpr const char* pipe_without_reader_message = "ohm: write error: Invalid argument\n";
+#else
+constexpr const char* pipe_without_reader_message = "ohm: write error: Broken pipe\n";
+#endif
+
+// Windows's C runtime has no errno for it, and there no fault is injected.
+#ifdef _WIN32
+constexpr int disk_quota_exceeded = 0;
+#else
+constexpr int disk_quota_exceeded = EDQUOT;
+#endif
+
 class FailsToWrite : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailsToWrite, AndSaysSo)
@@ -160,11 +205,12 @@ TEST_P(FailsToWrite, AndSaysSo)
     if (test.out) {
         EXPECT_EQ(*test.out, outcome.out);
     }
-    EXPECT_EQ(test.err, outcome.err);
+    const std::string err = in_text_mode(test.err);
+    EXPECT_EQ(err, outcome.err);
     // Written in pieces, the message could be torn apart by what other
     // programs write to the same terminal or log at the same time.
     if (test.conditions.error_output == Output::packets) {
-        EXPECT_EQ(std::vector<std::string>{test.err}, outcome.err_packets)
+        EXPECT_EQ(std::vector<std::string>{err}, outcome.err_packets)
             << "the message must be one write";
     }
     EXPECT_EQ(test.status, outcome.status);
@@ -193,9 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "ohm: write error: Bad file descriptor\n",
                     "exit 1",
                     std::nullopt},
+        FailureCase{"StdoutInvalidHandle",
+                    {.output = Output::invalid_handle},
+                    "ohm: write error: Bad file descriptor\n",
+                    "exit 1",
+                    std::nullopt},
         FailureCase{"PipeWithoutReaderAndSigpipeIgnored",
                     {.output = Output::pipe_without_reader, .ignore_sigpipe = true},
-                    "ohm: write error: Broken pipe\n",
+                    pipe_without_reader_message,
                     "exit 1",
                     std::nullopt},
         // A program must not take a refused non-blocking write for success.
@@ -231,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "exit 1",
                     report()},
         FailureCase{"CloseFailsWithQuotaExceeded",
-                    {.fault = failing_close(EDQUOT)},
+                    {.fault = failing_close(disk_quota_exceeded)},
                     "ohm: write error: Disk quota exceeded\n",
                     "exit 1",
                     report()},
@@ -288,6 +339,9 @@ class FailsToWriteSilently : public ::testing::TestWithParam<SilentFailureCase> 
 TEST_P(FailsToWriteSilently, AndSaysNothing)
 {
     const SilentFailureCase& test = GetParam();
+    if (const auto reason = harness::unavailable(test.conditions)) {
+        GTEST_SKIP() << *reason;
+    }
     const Outcome outcome = run_ohm(test.conditions);
     EXPECT_EQ("", outcome.err);
     EXPECT_EQ(test.status, outcome.status);

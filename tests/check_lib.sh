@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+# Usage: check_lib.sh
+# Checks the helpers of lib.sh that every check script ends with: fail,
+# skip and require_tools must each end with their status and say their one
+# line, and skip must leave its reason under the test's name. This check
+# ends through none of them, so that a broken helper cannot pass it.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect STATUS LINE REASONS SCRIPT: runs SCRIPT after sourcing lib.sh as a
+# check named probe, and requires that it ends with STATUS, its standard
+# error is LINE and the file of skip reasons holds REASONS.
+expect() {
+    local status=0 said reasons=''
+    rm -f "$work/reasons"
+    cat >"$work/probe.sh" <<<"source '$here/lib.sh'; $4"
+    said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe.Test bash "$work/probe.sh" 2>&1) ||
+        status=$?
+    [[ ! -e $work/reasons ]] || reasons=$(<"$work/reasons")
+    if [[ $status != "$1" || $said != "$2" || $reasons != "$3" ]]; then
+        echo "check_lib: \"$4\" ended with $status, said \"$said\" and left \"$reasons\";" \
+            "expected $1, \"$2\" and \"$3\"" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+expect 1 'probe: it broke' '' 'fail "it broke"; echo after'
+expect 77 '[  SKIPPED ] probe: no disk' 'Probe.Test: no disk' 'skip "no disk"; echo after'
+expect 0 'present' '' 'require_tools bash:bash sh:dash; echo present >&2'
+expect 77 '[  SKIPPED ] probe: it needs ohm-no-such-tool (Debian package ohm-none)' \
+    'Probe.Test: it needs ohm-no-such-tool (Debian package ohm-none)' \
+    'require_tools bash:bash ohm-no-such-tool:ohm-none; echo after'
+# What CTest reads for a skip is the start of skip's line.
+# shellcheck disable=SC2016 # expanded in the probe
+expect 0 '' '' '[[ $ohm_skip_line == "[  SKIPPED ] " ]] || echo "ohm_skip_line is $ohm_skip_line"'
+
+if ((failures > 0)); then
+    exit 1
+fi
+echo "check_lib: fail, skip and require_tools end as they must and say so"
