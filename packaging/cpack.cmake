@@ -1,0 +1,25 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+#
+# Read by CPack before each package it makes (CPACK_PROJECT_CONFIG_FILE).
+
+# The Debian package and the RPM take the dynamic program where there is
+# one, and Debian states the licence in its copyright file.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(CPACK_COMPONENTS_ALL ${CPACK_OHM_SYSTEM_PROGRAM} Unspecified debian)
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+    set(CPACK_COMPONENTS_ALL ${CPACK_OHM_SYSTEM_PROGRAM} Unspecified license)
+endif()
+
+# Every member of every package carries the time of the last commit, or,
+# in an unpacked source tarball, the time it records.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    if(EXISTS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch")
+        file(STRINGS "${CPACK_OHM_SOURCE_DIR}/.source-date-epoch" ohm_time REGEX "^[0-9]+$")
+    else()
+        execute_process(COMMAND git log -1 --format=%ct
+            WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}"
+            OUTPUT_VARIABLE ohm_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} "${ohm_time}")
+endif()
