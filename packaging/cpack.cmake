@@ -11,6 +11,14 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
     set(CPACK_COMPONENTS_ALL ${CPACK_OHM_SYSTEM_PROGRAM} Unspecified license)
 endif()
 
+# git's own variables, set in a git hook, say, would point git at another
+# repository than these sources'.
+execute_process(COMMAND git rev-parse --local-env-vars OUTPUT_VARIABLE ohm_git_variables)
+string(REGEX MATCHALL "[A-Z_]+" ohm_git_variables "${ohm_git_variables}")
+foreach(variable IN LISTS ohm_git_variables)
+    unset(ENV{${variable}})
+endforeach()
+
 # Every member of every package carries the time of the last commit, or,
 # in an unpacked source tarball, the time it records.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
