@@ -19,6 +19,10 @@ foreach(variable IN LISTS ohm_git_variables)
     unset(ENV{${variable}})
 endforeach()
 
+# CPack's install would take cmake --install's mode from the packer's
+# environment: ABS_SYMLINK, say, packs links into the build folder.
+unset(ENV{CMAKE_INSTALL_MODE})
+
 # Every member of every package carries the time of the last commit, or,
 # in an unpacked source tarball, the time it records.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})

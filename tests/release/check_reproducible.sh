@@ -6,8 +6,8 @@
 # --windows, package-windows) and fails unless both give the same files,
 # bit for bit; diffoscope shows how they differ. The first packer is root,
 # under umask 022, in one clone. The second differs in all a packer could:
-# an unused uid and gid, umask 077, a clone at a longer path with a space
-# in a setgid folder, a git configuration and attributes of its own, a
+# an unused uid and gid, umask 077, a clone at a longer path with a
+# non-ASCII letter in a setgid folder, a git configuration and attributes of its own, a
 # ~/.rpmmacros that rewrites and renames, another time zone, a clock three
 # days ahead, and variables that git, gzip, tar and cmake --install read.
 set -euo pipefail
@@ -46,7 +46,7 @@ shared=$work/shared
 mkdir -m 2775 "$shared"
 chgrp "$other_id" "$shared"
 home=$shared/home
-second="$shared/a longer/path/ohm"
+second=$shared/a/längerer/path/ohm
 # shellcheck disable=SC2016 # the inner shell expands them
 as_other=(setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
     env HOME="$home" TZ=Pacific/Kiritimati bash -c 'umask 077 && "$@"' bash)
