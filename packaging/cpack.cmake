@@ -23,6 +23,12 @@ endforeach()
 # environment: ABS_SYMLINK, say, packs links into the build folder.
 unset(ENV{CMAKE_INSTALL_MODE})
 
+# rpmbuild reads the packer's ~/.rpmmacros, which may define every step
+# of the build: %__os_install_post, say, rewrites the files.
+if(CPACK_GENERATOR STREQUAL "RPM")
+    set(ENV{HOME} /nonexistent)
+endif()
+
 # Every member of every package carries the time of the last commit, or,
 # in an unpacked source tarball, the time it records.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})

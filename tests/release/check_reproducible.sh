@@ -51,7 +51,7 @@ second=$shared/a/längerer/path/ohm
 as_other=(setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
     env HOME="$home" TZ=Pacific/Kiritimati bash -c 'umask 077 && "$@"' bash)
 "${as_other[@]}" mkdir "$home"
-"${as_other[@]}" bash -c 'cat >"$HOME/.gitconfig" && cat >"$HOME/attributes" && cat >"$HOME/.rpmmacros"' <<'EOF'
+"${as_other[@]}" bash -c 'cat >"$HOME/.gitconfig"' <<'EOF'
 [core]
     autocrlf = true
     eol = crlf
@@ -62,7 +62,12 @@ as_other=(setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
     command = gzip -1 -c
 EOF
 "${as_other[@]}" bash -c 'printf "%s\n" "* text eol=crlf" "*.md export-ignore" >"$HOME/attributes"'
-"${as_other[@]}" bash -c 'printf "%s\n" "%__os_install_post %{nil}; find %{buildroot} -type f -exec sh -c \"echo >>\\\"\\\$1\\\"\" sh {} \\\\;" "%_binary_payload w1.xzdio" "%_buildhost elsewhere" "%_build_id_links alldebug" >"$HOME/.rpmmacros"'
+"${as_other[@]}" bash -c 'cat >"$HOME/.rpmmacros"' <<'EOF'
+%__os_install_post sed -i s/ohm/OHM/ %{buildroot}/usr/share/doc/ohm/README.md
+%_binary_payload w1.xzdio
+%_buildhost elsewhere
+%_build_id_links alldebug
+EOF
 "${as_other[@]}" bash -c "$(declare -f clone); work=$work; clone '$second'"
 "${as_other[@]}" git init --quiet "$shared/other"
 environment=("GIT_DIR=$shared/other/.git" "GIT_WORK_TREE=$shared/other" GZIP=-1
