@@ -57,6 +57,15 @@ endif()
 # Last, so that its script finds every other package made
 # (packaging/external.cmake).
 list(APPEND CPACK_GENERATOR External)
+if(NOT WIN32)
+    set(CPACK_OHM_SOURCE_TARBALL ON)
+endif()
+# The package preset names its package folder here, so that configuring
+# removes the earlier packages there: a failed build leaves none.
+if(DEFINED CPACK_PACKAGE_DIRECTORY)
+    include(packaging/packages.cmake)
+    ohm_remove_earlier_packages("${CPACK_PACKAGE_DIRECTORY}")
+endif()
 set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/external.cmake)
 # CPack's own source package would pack the source folder as it stands,

@@ -3,6 +3,41 @@
 #
 # Read by CPack before each package it makes (CPACK_PROJECT_CONFIG_FILE).
 
+# CPack 3.25 takes a [ or ] in a path for list brackets, and reads a path
+# with a letter beyond ASCII only in a UTF-8 locale: either way it fails,
+# without saying why.
+set(ohm_locale "$ENV{LC_ALL}")
+foreach(variable IN ITEMS LC_CTYPE LANG)
+    if(ohm_locale STREQUAL "")
+        set(ohm_locale "$ENV{${variable}}")
+    endif()
+endforeach()
+foreach(folder IN ITEMS "${CPACK_OHM_BINARY_DIR}" "${CPACK_PACKAGE_DIRECTORY}")
+    if(folder MATCHES "[][]")
+        message(FATAL_ERROR "CPack cannot package in ${folder}: it takes [ and ] for list brackets")
+    elseif(folder MATCHES "[^ -~]" AND NOT ohm_locale MATCHES "[Uu][Tt][Ff]-?8")
+        message(FATAL_ERROR "CPack cannot read ${folder}, beyond ASCII, in the locale "
+            "'${ohm_locale}': set LC_ALL=C.UTF-8")
+    endif()
+endforeach()
+
+# The package preset's step (CPACK_OHM_ALL_OR_NOTHING) makes the packages
+# in a work folder; packaging/external.cmake, run last, moves them into
+# the package folder. Two steps at once take turns.
+if(CPACK_OHM_ALL_OR_NOTHING)
+    set(CPACK_OHM_PACKAGE_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
+    set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}/package-work")
+    get_property(ohm_started GLOBAL PROPERTY OHM_PACKAGE_STEP_STARTED)
+    if(NOT ohm_started)
+        set_property(GLOBAL PROPERTY OHM_PACKAGE_STEP_STARTED ON)
+        file(LOCK "${CPACK_OHM_BINARY_DIR}/package.lock" GUARD PROCESS)
+        include("${CPACK_OHM_SOURCE_DIR}/packaging/packages.cmake")
+        ohm_remove_earlier_packages("${CPACK_OHM_PACKAGE_FOLDER}")
+        file(REMOVE_RECURSE "${CPACK_PACKAGE_DIRECTORY}")
+    endif()
+endif()
+
+
 # The Debian package and the RPM take the dynamic program where there is
 # one, and Debian states the licence in its copyright file.
 if(CPACK_GENERATOR STREQUAL "DEB")
