@@ -8,8 +8,9 @@
 # under umask 022, in one clone. The second differs in all a packer could:
 # an unused uid and gid, umask 077, a clone at a longer path with a
 # non-ASCII letter in a setgid folder, a git configuration and attributes of its own, a
-# ~/.rpmmacros that rewrites and renames, another time zone, a clock three
+# ~/.rpmmacros that rewrites and renames, another time zone and locale, a clock three
 # days ahead, and variables that git, gzip, tar and cmake --install read.
+# shellcheck disable=SC2016 # the inner shells expand what is quoted for them
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -20,8 +21,7 @@ require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
     setpriv:util-linux getent:libc-bin timeout:coreutils faketime:faketime
 preset=package
 [[ ${1:-} != --windows ]] || preset=package-windows
-folder=build/${preset/package/package}
-[[ $preset == package ]] && folder=build/package || folder=build/package-windows
+folder=build/$preset
 cd "$ohm_source_dir"
 
 other_id=70000
@@ -47,9 +47,8 @@ mkdir -m 2775 "$shared"
 chgrp "$other_id" "$shared"
 home=$shared/home
 second=$shared/a/längerer/path/ohm
-# shellcheck disable=SC2016 # the inner shell expands them
 as_other=(setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
-    env HOME="$home" TZ=Pacific/Kiritimati bash -c 'umask 077 && "$@"' bash)
+    env HOME="$home" TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 bash -c 'umask 077 && "$@"' bash)
 "${as_other[@]}" mkdir "$home"
 "${as_other[@]}" bash -c 'cat >"$HOME/.gitconfig"' <<'EOF'
 [core]
@@ -72,7 +71,6 @@ EOF
 "${as_other[@]}" git init --quiet "$shared/other"
 environment=("GIT_DIR=$shared/other/.git" "GIT_WORK_TREE=$shared/other" GZIP=-1
     TAR_OPTIONS=--owner=4321 CMAKE_INSTALL_MODE=ABS_SYMLINK)
-# shellcheck disable=SC2016 # the inner shell expands them
 "${as_other[@]}" bash -c 'cd "$1" && shift && "$@"' bash "$second" \
     env "${environment[@]}" faketime -f +3d timeout 900 cmake --workflow --preset "$preset" \
     >"$work/second.log" 2>&1 || { cat "$work/second.log" >&2; fail "the second packer failed"; }
