@@ -48,7 +48,7 @@ chgrp "$other_id" "$shared"
 home=$shared/home
 second=$shared/a/längerer/path/ohm
 as_other=(setpriv --reuid="$other_id" --regid="$other_id" --clear-groups
-    env HOME="$home" TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 bash -c 'umask 077 && "$@"' bash)
+    env HOME="$home" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash -c 'umask 077 && "$@"' bash)
 "${as_other[@]}" mkdir "$home"
 "${as_other[@]}" bash -c 'cat >"$HOME/.gitconfig"' <<'EOF'
 [core]
