@@ -5,7 +5,8 @@
 # is installed, with ohm dynamically linked, as RPM distributions want
 # their programs, and its requires found by rpmbuild itself.
 
-find_program(OHM_RPMBUILD rpmbuild)
+# On the PATH alone, where CPack looks for it.
+find_program(OHM_RPMBUILD rpmbuild NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
 if(CMAKE_CROSSCOMPILING)
     # CPack would name the build machine's architecture.
     message(STATUS "No RPM among the packages of a cross build")
