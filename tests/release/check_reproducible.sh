@@ -81,7 +81,7 @@ diff <(packages "$first") <(packages "$second") >&2 || fail "the packers made di
 differ=0
 while read -r name; do
     if ! cmp --silent "$first/$folder/$name" "$second/$folder/$name"; then
-        timeout 300 diffoscope "$first/$folder/$name" "$second/$folder/$name" >&2 || true
+        LC_ALL=C.UTF-8 timeout 300 diffoscope "$first/$folder/$name" "$second/$folder/$name" >&2 || true
         differ=1
     fi
 done < <(packages "$first")
