@@ -7,11 +7,6 @@
 # the dynamic twin, where there is one, only the Debian package and the RPM.
 
 include(GNUInstallDirs)
-# The folders an install makes, with the usual mode rather than the
-# installer's umask, or a setgid bit from the folder above: the packages
-# hold them as CPack's install makes them.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS ohm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 if(TARGET ohm_dynamic)
     install(TARGETS ohm_dynamic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

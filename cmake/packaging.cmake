@@ -31,7 +31,8 @@ resistance of 100 ohms and prints the resulting current of 2.2 amperes
 as a short German report.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive_owner.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/packer.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/packer.cmake)
 set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_OHM_BINARY_DIR ${PROJECT_BINARY_DIR})
 # The Debian package and the RPM hold the components of their own
