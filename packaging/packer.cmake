@@ -18,7 +18,8 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
     # The folders it unpacks into take a setgid bit from above, which
     # dpkg-deb refuses.
     execute_process(COMMAND dpkg-deb --raw-extract "${CPACK_PACKAGE_FILES}" "${tree}"
-        COMMAND chmod -R u=rwX,go=rX,a-s "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+        COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND chmod -R u=rwX,go=rX,a-s "${tree}" COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip -z9 --build "${tree}"
         "${CPACK_PACKAGE_FILES}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
