@@ -1,6 +1,77 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Packages, with CPack (placeholder until the packaging is rewritten).
-set(CPACK_GENERATOR TGZ)
+# Packages, made by CPack's generators: on Linux a Debian package, an RPM
+# where rpmbuild is installed, a .tar.gz of the static program and the
+# source tarball (git archive, run by CPack's External generator, which
+# comes last); elsewhere a .tar.gz, or on Windows a .zip, and no source
+# tarball. packaging/cpack.cmake gives each package its components and
+# shuts out what the packer's environment would change in it.
+
+set(OHM_PACKAGE_CONTACT "The ohm authors <ohm@example.org>" CACHE STRING
+    "Who answers for the packages, as 'Name <address>': the Debian Maintainer")
+string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30
+    31 127 ohm_control_characters)
+if(OHM_PACKAGE_CONTACT MATCHES "[${ohm_control_characters}]")
+    # Else the cache would keep it cut at its first newline, and the next
+    # run take that without a word.
+    unset(OHM_PACKAGE_CONTACT CACHE)
+    message(FATAL_ERROR "OHM_PACKAGE_CONTACT holds a newline or another control character; "
+        "the Maintainer is one line: 'Name <address>'")
+endif()
+
+# Written into CPack's configuration escaped, so that quotes in the
+# Maintainer, say, reach the packages as they are.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_VENDOR "The ohm authors")
+set(CPACK_PACKAGE_CONTACT "${OHM_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION [[
+ohm applies Ohm's law to a fixed voltage of 220 volts across a fixed
+resistance of 100 ohms and prints the resulting current of 2.2 amperes
+as a short German report.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/packer.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/packer.cmake)
+set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_OHM_BINARY_DIR ${PROJECT_BINARY_DIR})
+# The Debian package and the RPM hold the components of their own
+# ecosystem (packaging/cpack.cmake), in one file each; the archives
+# hold what cmake --install installs.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_OHM_SYSTEM_PROGRAM program)
+if(TARGET ohm_dynamic)
+    set(CPACK_OHM_SYSTEM_PROGRAM dynamic)
+endif()
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    include(packaging/debian.cmake)
+    set(CPACK_GENERATOR DEB)
+    include(packaging/rpm.cmake)
+    list(APPEND CPACK_GENERATOR TGZ)
+else()
+    set(CPACK_GENERATOR TGZ)
+endif()
+# Last, so that its script finds every other package made
+# (packaging/external.cmake).
+list(APPEND CPACK_GENERATOR External)
+if(NOT WIN32)
+    set(CPACK_OHM_SOURCE_TARBALL ON)
+endif()
+# The package preset names its package folder here, so that configuring
+# removes the earlier packages there: a failed build leaves none.
+if(DEFINED CPACK_PACKAGE_DIRECTORY)
+    include(packaging/packages.cmake)
+    ohm_remove_earlier_packages("${CPACK_PACKAGE_DIRECTORY}")
+endif()
+set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/external.cmake)
+# CPack's own source package would pack the source folder as it stands,
+# build folders and all; package_source makes the source tarball instead.
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
 include(CPack)

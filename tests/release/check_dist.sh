@@ -46,7 +46,7 @@ snapshot() { find "$source" -printf '%P %y %s %m %T@\n' | sort; }
 snapshot >"$staging/source-before"
 
 build=$staging/build
-cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOHM_BUILD_TESTS=ON >/dev/null
+cmake -S "$source" -B "$build" --preset test >/dev/null
 cmake --build "$build" >/dev/null
 if ! ctest --test-dir "$build" --output-on-failure --no-tests=error >"$staging/ctest.log"; then
     cat "$staging/ctest.log" >&2

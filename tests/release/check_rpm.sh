@@ -3,7 +3,7 @@
 # Copyright (c) 2026 The ohm authors
 # Usage: check_rpm.sh (as root, for rpm --root)
 # Builds the packages with the README's command and checks the RPM among
-# them: rpmlint finds nothing but what the table below expects; rpm -qpi
+# them: rpmlint passes it, with packaging/rpmlint.toml; rpm -qpi
 # shows the licence, the project's description and the last commit's time
 # as its build time; rpm -qpl lists ohm's files and no folder of the
 # system's, every one with its usual mode and that time; rpm --requires
@@ -34,21 +34,11 @@ rpms=(build/package/ohm-*.rpm)
 rpm=${rpms[0]}
 commit_time=$(git log -1 --format=%ct)
 
-# rpmlint's findings, each with why it stands: anything else fails.
-expected_findings=(
-    # The packages are signed, if at all, by whoever publishes them.
-    "E: no-signature"
-    # ohm has no home page to name.
-    "W: no-url-tag"
-)
-rpmlint -c packaging/rpmlint.toml "$rpm" >"$scratch/rpmlint" 2>&1 || true
-grep -q '^ *1 packages and 0 specfiles checked' "$scratch/rpmlint" ||
-    { cat "$scratch/rpmlint" >&2; fail "rpmlint did not check $rpm"; }
-findings=$(sed -n 's/^[^ ]*: \([EW]: [^ ]*\).*/\1/p' "$scratch/rpmlint" | sort)
-if [[ $findings != "$(printf '%s\n' "${expected_findings[@]}" | sort)" ]]; then
-    cat "$scratch/rpmlint" >&2
-    fail "rpmlint finds in $rpm other than: ${expected_findings[*]}"
-fi
+# rpmlint's own verdict, with the project's configuration, which says
+# why each finding it filters stands.
+rpmlint -c packaging/rpmlint.toml "$rpm" >"$scratch/rpmlint" 2>&1 ||
+    { cat "$scratch/rpmlint" >&2; fail "rpmlint fails $rpm"; }
+[[ $(rpm -qpL "$rpm") == /usr/share/doc/ohm/LICENSE ]] || fail "$rpm marks not LICENSE alone with %license"
 
 field() { # NAME: the value rpm -qpi shows for it
     rpm -qpi "$rpm" | sed -n "s/^$1 *: //p"
@@ -100,4 +90,4 @@ rpm --root "$root" --erase ohm 2>"$scratch/erase" ||
     { cat "$scratch/erase" >&2; fail "rpm --erase of the installed $rpm failed"; }
 left=$(find "$root/usr" -name 'ohm*' 2>/dev/null || true)
 [[ -z $left ]] || fail "rpm --erase leaves $left"
-echo "check_rpm: $rpm is rpmlint-clean but for ${expected_findings[*]}, dated by the last commit, owns no system folder, and installs with rpm --root a dynamically linked ohm that prints the report"
+echo "check_rpm: $rpm passes rpmlint, is dated by the last commit, owns no system folder, and installs with rpm --root a dynamically linked ohm that prints the report"

@@ -1,0 +1,70 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 The ohm authors
+#
+# Run by CPack's External generator, after every other generator: the
+# source tarball (where CPACK_OHM_SOURCE_TARBALL) and, in the package
+# preset's step, the move of all packages into the package folder.
+
+set(work "${CPACK_PACKAGE_DIRECTORY}")
+if(CPACK_OHM_SOURCE_TARBALL)
+    set(tarball "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
+    if(CPACK_OHM_ALL_OR_NOTHING)
+        set(tarball "${work}/${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
+    else()
+        set(CPACK_EXTERNAL_BUILT_PACKAGES "${tarball}")
+    endif()
+    file(MAKE_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}")
+    file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/.source-date-epoch"
+        "# SPDX-License-Identifier: MIT\n# Copyright (c) 2026 The ohm authors\n"
+        "# The time of the packages (SOURCE_DATE_EPOCH), for builds from this tarball.\n"
+        "$ENV{SOURCE_DATE_EPOCH}\n")
+    # The packer's git configuration is not read: it could choose the line
+    # ends, the attributes, the modes (tar.umask, by default 0002) and the
+    # compressor. git archive's own gzip ignores the GZIP variable.
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
+            git -c core.attributesFile=/dev/null -c tar.umask=0022 archive --format=tar.gz -9
+            --prefix=${CPACK_SOURCE_PACKAGE_FILE_NAME}/ --output=${tarball}
+            --add-file=${CPACK_TEMPORARY_DIRECTORY}/.source-date-epoch HEAD
+        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}" COMMAND_ERROR_IS_FATAL ANY)
+endif()
+if(NOT CPACK_OHM_ALL_OR_NOTHING)
+    return()
+endif()
+
+# The packages the other generators put into the work folder, and
+# SHA256SUMS beside them. A * or ? in the path is no pattern.
+string(REGEX REPLACE "([*?])" "[\\1]" pattern "${work}")
+file(GLOB packages LIST_DIRECTORIES false RELATIVE "${work}"
+    "${pattern}/*.deb" "${pattern}/*.rpm" "${pattern}/*.tar.gz" "${pattern}/*.zip")
+set(sums "")
+foreach(name IN LISTS packages)
+    file(SHA256 "${work}/${name}" sum)
+    string(APPEND sums "${sum}  ${name}\n")
+endforeach()
+file(WRITE "${work}/SHA256SUMS" "${sums}")
+list(APPEND packages SHA256SUMS)
+
+# Copied in under a name of our own and renamed, each whole, SHA256SUMS
+# last; never over a file an earlier step did not make, which
+# packaging/cpack.cmake removed.
+set(folder "${CPACK_OHM_PACKAGE_FOLDER}")
+file(MAKE_DIRECTORY "${folder}")
+foreach(name IN LISTS packages)
+    if(EXISTS "${folder}/${name}" OR IS_SYMLINK "${folder}/${name}")
+        message(FATAL_ERROR "${folder}/${name} is not a package an earlier step made: move it away")
+    endif()
+endforeach()
+set(parts "")
+foreach(name IN LISTS packages)
+    list(APPEND parts "${folder}/.${name}.part")
+    file(COPY_FILE "${work}/${name}" "${folder}/.${name}.part" RESULT status)
+    if(NOT status EQUAL 0)
+        file(REMOVE ${parts})
+        message(FATAL_ERROR "Cannot copy ${name} into ${folder}: ${status}")
+    endif()
+endforeach()
+foreach(name IN LISTS packages)
+    file(RENAME "${folder}/.${name}.part" "${folder}/${name}")
+    message(STATUS "Made ${folder}/${name}")
+endforeach()
