@@ -15,7 +15,8 @@ if(CPACK_OHM_SOURCE_TARBALL)
     endif()
     file(MAKE_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}")
     file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/.source-date-epoch"
-        "# SPDX-License-Identifier: MIT\n# Copyright (c) 2026 The ohm authors\n"
+        # Spelt in two, so that reuse takes it for no licence of this file.
+        "# SPDX-" "License-Identifier: MIT\n# Copyright (c) 2026 The ohm authors\n"
         "# The time of the packages (SOURCE_DATE_EPOCH), for builds from this tarball.\n"
         "$ENV{SOURCE_DATE_EPOCH}\n")
     # The packer's git configuration is not read: it could choose the line
