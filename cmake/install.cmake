@@ -6,6 +6,11 @@
 # package takes the components its ecosystem wants (packaging/cpack.cmake):
 # the dynamic twin, where there is one, only the Debian package and the RPM.
 
+# On Windows a program's files sit side by side in its folder.
+if(WIN32)
+    set(CMAKE_INSTALL_BINDIR .)
+    set(CMAKE_INSTALL_DOCDIR .)
+endif()
 include(GNUInstallDirs)
 install(TARGETS ohm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 if(TARGET ohm_dynamic)

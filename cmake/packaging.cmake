@@ -8,6 +8,16 @@
 # tarball. packaging/cpack.cmake gives each package its components and
 # shuts out what the packer's environment would change in it.
 
+# The package preset names its package folder here, so that configuring
+# removes the packages the last step put there: a failed configure or
+# build leaves none. What the step put there it records in the build
+# folder (packaging/external.cmake).
+set(CPACK_OHM_PACKAGES_MADE "${PROJECT_BINARY_DIR}/packages-made.txt")
+if(DEFINED CPACK_PACKAGE_DIRECTORY)
+    include(packaging/packages.cmake)
+    ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_PACKAGE_DIRECTORY}")
+endif()
+
 set(OHM_PACKAGE_CONTACT "The ohm authors <ohm@example.org>" CACHE STRING
     "Who answers for the packages, as 'Name <address>': the Debian Maintainer")
 string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30
@@ -59,14 +69,11 @@ endif()
 # Last, so that its script finds every other package made
 # (packaging/external.cmake).
 list(APPEND CPACK_GENERATOR External)
-if(NOT WIN32)
+# The source tarball is the last commit's, so only a checkout has one.
+if(NOT WIN32 AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
     set(CPACK_OHM_SOURCE_TARBALL ON)
-endif()
-# The package preset names its package folder here, so that configuring
-# removes the earlier packages there: a failed build leaves none.
-if(DEFINED CPACK_PACKAGE_DIRECTORY)
-    include(packaging/packages.cmake)
-    ohm_remove_earlier_packages("${CPACK_PACKAGE_DIRECTORY}")
+elseif(NOT WIN32)
+    message(STATUS "ohm: no source tarball among the packages: ${PROJECT_SOURCE_DIR} is no git checkout")
 endif()
 set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/external.cmake)

@@ -23,7 +23,9 @@ endforeach()
 
 # The package preset's step (CPACK_OHM_ALL_OR_NOTHING) makes the packages
 # in a work folder; packaging/external.cmake, run last, moves them into
-# the package folder. Two steps at once take turns.
+# the package folder. Two steps at once take turns. CPack run by hand
+# leaves each package in the build folder, as it does by default, and
+# none where the step publishes.
 if(CPACK_OHM_ALL_OR_NOTHING)
     set(CPACK_OHM_PACKAGE_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
     set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}/package-work")
@@ -32,9 +34,11 @@ if(CPACK_OHM_ALL_OR_NOTHING)
         set_property(GLOBAL PROPERTY OHM_PACKAGE_STEP_STARTED ON)
         file(LOCK "${CPACK_OHM_BINARY_DIR}/package.lock" GUARD PROCESS)
         include("${CPACK_OHM_SOURCE_DIR}/packaging/packages.cmake")
-        ohm_remove_earlier_packages("${CPACK_OHM_PACKAGE_FOLDER}")
+        ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_OHM_PACKAGE_FOLDER}")
         file(REMOVE_RECURSE "${CPACK_PACKAGE_DIRECTORY}")
     endif()
+else()
+    set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
 endif()
 
 

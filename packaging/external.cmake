@@ -21,10 +21,21 @@ if(CPACK_OHM_SOURCE_TARBALL)
         "$ENV{SOURCE_DATE_EPOCH}\n")
     # The packer's git configuration is not read: it could choose the line
     # ends, the attributes, the modes (tar.umask, by default 0002) and the
-    # compressor. git archive's own gzip ignores the GZIP variable.
+    # compressor. git archive's own gzip ignores the GZIP variable. Only
+    # the folders the packer trusts though another user owns them
+    # (safe.directory) are passed on.
+    set(trusted "")
+    foreach(scope IN ITEMS system global)
+        execute_process(COMMAND git config --${scope} --get-all safe.directory
+            OUTPUT_VARIABLE folders OUTPUT_STRIP_TRAILING_WHITESPACE)
+        string(REPLACE "\n" ";" folders "${folders}")
+        foreach(trusted_folder IN LISTS folders)
+            list(APPEND trusted -c "safe.directory=${trusted_folder}")
+        endforeach()
+    endforeach()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
-            git -c core.attributesFile=/dev/null -c tar.umask=0022 archive --format=tar.gz -9
+            git ${trusted} -c core.attributesFile=/dev/null -c tar.umask=0022 archive --format=tar.gz -9
             --prefix=${CPACK_SOURCE_PACKAGE_FILE_NAME}/ --output=${tarball}
             --add-file=${CPACK_TEMPORARY_DIRECTORY}/.source-date-epoch HEAD
         WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}" COMMAND_ERROR_IS_FATAL ANY)
@@ -44,18 +55,29 @@ foreach(name IN LISTS packages)
     string(APPEND sums "${sum}  ${name}\n")
 endforeach()
 file(WRITE "${work}/SHA256SUMS" "${sums}")
+file(SHA256 "${work}/SHA256SUMS" sum)
 list(APPEND packages SHA256SUMS)
 
 # Copied in under a name of our own and renamed, each whole, SHA256SUMS
-# last; never over a file an earlier step did not make, which
+# last; never over a file the last step did not make, which
 # packaging/cpack.cmake removed.
 set(folder "${CPACK_OHM_PACKAGE_FOLDER}")
 file(MAKE_DIRECTORY "${folder}")
+set(in_the_way "")
 foreach(name IN LISTS packages)
-    if(EXISTS "${folder}/${name}" OR IS_SYMLINK "${folder}/${name}")
-        message(FATAL_ERROR "${folder}/${name} is not a package an earlier step made: move it away")
-    endif()
+    foreach(file IN ITEMS "${folder}/${name}" "${folder}/.${name}.part")
+        if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+            list(APPEND in_the_way "${file}")
+        endif()
+    endforeach()
 endforeach()
+if(in_the_way)
+    list(JOIN in_the_way ", " in_the_way)
+    message(FATAL_ERROR "Not packages the last step made, and in the way: ${in_the_way}: move them away")
+endif()
+# Recorded before the first is moved, so that the next step removes what
+# a move cut short left (packaging/packages.cmake).
+file(WRITE "${CPACK_OHM_PACKAGES_MADE}" "${sums}${sum}  SHA256SUMS\n")
 set(parts "")
 foreach(name IN LISTS packages)
     list(APPEND parts "${folder}/.${name}.part")

@@ -37,15 +37,15 @@ files=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
 
 unzip -Z1 "$zip" >"$scratch/members"
 diff - "$scratch/members" >&2 <<EOF || fail "$zip does not hold the program, the README and the licence, in name order"
-$top/bin/ohm.exe
-$top/share/doc/ohm/LICENSE
-$top/share/doc/ohm/README.md
+$top/LICENSE
+$top/README.md
+$top/ohm.exe
 EOF
 unzip -q "$zip" -d "$scratch/unpacked"
-cmp --silent "$scratch/unpacked/$top/share/doc/ohm/README.md" README.md || fail "README.md in $zip differs"
-cmp --silent "$scratch/unpacked/$top/share/doc/ohm/LICENSE" LICENSE || fail "LICENSE in $zip differs"
+cmp --silent "$scratch/unpacked/$top/README.md" README.md || fail "README.md in $zip differs"
+cmp --silent "$scratch/unpacked/$top/LICENSE" LICENSE || fail "LICENSE in $zip differs"
 
-exe=$scratch/unpacked/$top/bin/ohm.exe
+exe=$scratch/unpacked/$top/ohm.exe
 objdump --private-headers "$exe" >"$scratch/headers"
 # objdump shows the time as ctime does, in the time zone it is given.
 commit_time=$(git log -1 --format=%ct)
