@@ -63,9 +63,18 @@ endforeach()
 unset(ENV{CMAKE_INSTALL_MODE})
 
 # rpmbuild reads the packer's ~/.rpmmacros, which may define every step
-# of the build: %__os_install_post, say, rewrites the files.
+# of the build: %__os_install_post, say, rewrites the files. The other
+# generators, which CPack runs in the same process, get the packer's home
+# back: git reads the folders they trust from there.
+get_property(ohm_home GLOBAL PROPERTY OHM_PACKER_HOME)
+if(NOT ohm_home)
+    set(ohm_home "$ENV{HOME}")
+    set_property(GLOBAL PROPERTY OHM_PACKER_HOME "${ohm_home}")
+endif()
 if(CPACK_GENERATOR STREQUAL "RPM")
     set(ENV{HOME} /nonexistent)
+else()
+    set(ENV{HOME} "${ohm_home}")
 endif()
 
 # Every member of every package carries the time of the last commit, or,
