@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Linux on arm64 with Debian's cross compiler, g++-aarch64-linux-gnu: the
-# toolchain of without-emulator/, with qemu-user as its emulator, which
-# finds the C library for dynamically linked programs, such as the tests,
-# in the cross sysroot.
-include(${CMAKE_CURRENT_LIST_DIR}/without-emulator/aarch64-linux-gnu.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# Linux on arm64 with Debian's cross compiler, g++-aarch64-linux-gnu, run under qemu-aarch64.
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(ohm_cross_triplet aarch64-linux-gnu)
+set(ohm_emulator qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-compiler.cmake)

@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Linux on armhf with Debian's cross compiler, g++-arm-linux-gnueabihf: the
-# toolchain of without-emulator/, with qemu-user as its emulator, which
-# finds the C library for dynamically linked programs, such as the tests,
-# in the cross sysroot.
-include(${CMAKE_CURRENT_LIST_DIR}/without-emulator/arm-linux-gnueabihf.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+# Linux on armhf with Debian's cross compiler, g++-arm-linux-gnueabihf, run under qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(ohm_cross_triplet arm-linux-gnueabihf)
+set(ohm_emulator qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-compiler.cmake)

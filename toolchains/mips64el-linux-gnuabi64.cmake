@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Linux on mips64el with Debian's cross compiler,
-# g++-mips64el-linux-gnuabi64: the toolchain of without-emulator/, with
-# qemu-user as its emulator, which finds the C library for dynamically
-# linked programs, such as the tests, in the cross sysroot.
-include(${CMAKE_CURRENT_LIST_DIR}/without-emulator/mips64el-linux-gnuabi64.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mips64el -L /usr/mips64el-linux-gnuabi64)
+# Linux on mips64el with Debian's cross compiler, g++-mips64el-linux-gnuabi64, run under qemu-mips64el.
+set(CMAKE_SYSTEM_PROCESSOR mips64)
+set(ohm_cross_triplet mips64el-linux-gnuabi64)
+set(ohm_emulator qemu-mips64el)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-compiler.cmake)

@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Linux on riscv64 with Debian's cross compiler, g++-riscv64-linux-gnu: the
-# toolchain of without-emulator/, with qemu-user as its emulator, which
-# finds the C library for dynamically linked programs, such as the tests,
-# in the cross sysroot.
-include(${CMAKE_CURRENT_LIST_DIR}/without-emulator/riscv64-linux-gnu.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-riscv64 -L /usr/riscv64-linux-gnu)
+# Linux on riscv64 with Debian's cross compiler, g++-riscv64-linux-gnu, run under qemu-riscv64.
+set(CMAKE_SYSTEM_PROCESSOR riscv64)
+set(ohm_cross_triplet riscv64-linux-gnu)
+set(ohm_emulator qemu-riscv64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-compiler.cmake)

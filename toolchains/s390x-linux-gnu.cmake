@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Linux on s390x with Debian's cross compiler, g++-s390x-linux-gnu: the
-# toolchain of without-emulator/, with qemu-user as its emulator, which
-# finds the C library for dynamically linked programs, such as the tests,
-# in the cross sysroot.
-include(${CMAKE_CURRENT_LIST_DIR}/without-emulator/s390x-linux-gnu.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
+# Linux on s390x with Debian's cross compiler, g++-s390x-linux-gnu, run under qemu-s390x.
+set(CMAKE_SYSTEM_PROCESSOR s390x)
+set(ohm_cross_triplet s390x-linux-gnu)
+set(ohm_emulator qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-compiler.cmake)

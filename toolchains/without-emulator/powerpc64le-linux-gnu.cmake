@@ -1,8 +1,0 @@
-# SPDX-License-Identifier: MIT
-# Copyright (c) 2026 The ohm authors
-#
-# Linux on ppc64el with Debian's cross compiler, g++-powerpc64le-linux-gnu,
-# and no emulator: for cross builds in which nothing built may run.
-set(CMAKE_SYSTEM_PROCESSOR ppc64le)
-set(ohm_cross_triplet powerpc64le-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-compiler.cmake)
