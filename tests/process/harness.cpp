@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -22,52 +23,37 @@ namespace {
 // CTest shows a skipped test as skipped and no more. Where it runs the
 // tests, OHM_SKIP_REASONS names a file that gathers every skipped test's
 // reason, one a line, which CTest prints after its summary.
-class SkipReasons : public ::testing::Environment {
-public:
-    void TearDown() override
+class SkipReasons : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& test) override
     {
         const char* const path = std::getenv("OHM_SKIP_REASONS");
-        if (path == nullptr || *path == '\0') {
-            return;
-        }
-        std::ostringstream reasons;
-        const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
-        for (int suite = 0; suite < tests.total_test_suite_count(); ++suite) {
-            const ::testing::TestSuite& test_suite = *tests.GetTestSuite(suite);
-            for (int test = 0; test < test_suite.total_test_count(); ++test) {
-                const ::testing::TestInfo& info = *test_suite.GetTestInfo(test);
-                const ::testing::TestResult& result = *info.result();
-                for (int part = 0; part < result.total_part_count(); ++part) {
-                    const ::testing::TestPartResult& outcome = result.GetTestPartResult(part);
-                    if (outcome.skipped()) {
-                        reasons << test_suite.name() << '.' << info.name() << ": "
-                                << outcome.message() << '\n';
-                    }
-                }
+        const ::testing::TestResult& result = *test.result();
+        for (int part = 0; part < result.total_part_count(); ++part) {
+            const ::testing::TestPartResult& outcome = result.GetTestPartResult(part);
+            if (outcome.skipped() && path != nullptr && *path != '\0') {
+                std::ofstream(path, std::ios::app) << test.test_suite_name() << '.' << test.name()
+                                                   << ": " << outcome.message() << '\n';
             }
-        }
-        if (!reasons.view().empty()) {
-            std::ofstream(path, std::ios::app) << reasons.view();
         }
     }
 };
 
-// GoogleTest owns the environments it is given, and registering one while
-// the program starts is its documented way for a test without a main().
+// GoogleTest owns the listeners it is given, and one given while the program
+// starts hears every test of a test program without a main() of its own.
 // NOLINTBEGIN(cert-err58-cpp,cppcoreguidelines-owning-memory)
-const ::testing::Environment* const skip_reasons =
-    ::testing::AddGlobalTestEnvironment(new SkipReasons);
+const bool skip_reasons = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SkipReasons);
+    return true;
+}();
 // NOLINTEND(cert-err58-cpp,cppcoreguidelines-owning-memory)
 
 std::string read_fixture()
 {
-    const std::ifstream file(OHM_REPORT_FILE, std::ios::binary);
+    std::ifstream file(OHM_REPORT_FILE, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open " OHM_REPORT_FILE);
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return std::move(bytes).str();
+    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 } // namespace
@@ -76,18 +62,16 @@ std::vector<std::string> emulator() { return {OHM_EMULATOR}; }
 
 std::string in_text_mode(std::string_view text)
 {
-#ifdef _WIN32
     std::string converted;
     for (const char byte : text) {
+#ifdef _WIN32
         if (byte == '\n') {
             converted += '\r';
         }
+#endif
         converted += byte;
     }
     return converted;
-#else
-    return std::string(text);
-#endif
 }
 
 const std::string& report()
@@ -113,11 +97,8 @@ const std::vector<std::string>& report_lines()
 
 std::string report_before_line(std::size_t index)
 {
-    std::size_t length = 0;
-    for (std::size_t line = 0; line < index; ++line) {
-        length += report_lines().at(line).size();
-    }
-    return report().substr(0, length);
+    const auto lines = report_lines().begin();
+    return std::accumulate(lines, lines + static_cast<std::ptrdiff_t>(index), std::string());
 }
 
 // OHM_DYNAMIC_BUILD is the dynamic twin's path as a string literal, or

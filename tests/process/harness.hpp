@@ -3,10 +3,9 @@
 //
 // Runs a program as a separate process under chosen conditions and tells
 // what a user would see: the bytes on standard output and standard error
-// and the exit status. One side per platform starts the child and arranges
-// its conditions (posix.cpp: fork, exec, a seccomp filter for faults;
-// windows.cpp: CreateProcess with chosen standard handles); harness.cpp
-// holds what both share.
+// and the exit status. posix.cpp (fork, exec, a seccomp filter for faults)
+// and windows.cpp (CreateProcess with chosen standard handles) each arrange
+// the conditions; harness.cpp holds what both share.
 
 #ifndef OHM_TESTS_PROCESS_HARNESS_HPP
 #define OHM_TESTS_PROCESS_HARNESS_HPP
@@ -20,26 +19,23 @@
 
 namespace harness {
 
-// Text as the C runtime writes it to a file in text mode: on Windows each
-// "\n" becomes "\r\n".
+// Text as the C runtime writes it in text mode: on Windows each "\n"
+// becomes "\r\n".
 std::string in_text_mode(std::string_view text);
 
-// The report as tests/report.txt holds it, in text mode, and its lines,
-// each with its line end.
+// The report of tests/report.txt in text mode; its lines, each with its line
+// end; and the report up to where line `index` (from 0) begins.
 const std::string& report();
 const std::vector<std::string>& report_lines();
-// The report up to where line `index` (from 0) begins.
 std::string report_before_line(std::size_t index);
 
 // A system call on standard output that fails with `error` without being
-// made, as a seccomp filter arranges it. For a write the filter knows the
-// call only by its byte count, so each line of the report needs a length of
-// its own for the count to say which line's write fails.
+// made. The seccomp filter knows a write only by its byte count, so each
+// line of the report needs a length of its own for `count` to name it.
 struct Fault {
     enum class Call : std::uint8_t { write, close };
     Call call;
-    // For Call::write, the bytes of the write that fails; for both, the
-    // errno it fails with. cppcheck does not see them used in the filter.
+    // cppcheck does not see these used in the filter.
     std::size_t count; // cppcheck-suppress unusedStructMember
     int error;         // cppcheck-suppress unusedStructMember
 };
@@ -89,15 +85,15 @@ struct Conditions {
 };
 
 struct Outcome {
-    std::string out; // empty where standard output cannot be read back
-    std::string err; // likewise standard error
-    // Standard output and standard error write by write, where they are
-    // Output::packets.
-    std::vector<std::string> out_packets;
-    std::vector<std::string> err_packets;
-    // As a shell would put it: "exit 0", "signal Broken pipe", or "timed
-    // out after 10 s" for a child that had to be killed.
-    std::string status;
+    std::string out = {}; // empty where standard output cannot be read back
+    std::string err = {}; // likewise standard error
+    // Each write apart, where the stream is Output::packets.
+    std::vector<std::string> out_packets = {};
+    std::vector<std::string> err_packets = {};
+    // As a shell would put it: "exit 0", "signal Broken pipe". A child still
+    // running after run_deadline_seconds is ended: by SIGALRM on POSIX
+    // ("signal Alarm clock"), on Windows as "timed out after 10 s".
+    std::string status = {};
 };
 
 // Long enough for anything the tests run, localedef and wine included, even
@@ -112,22 +108,18 @@ std::optional<std::string> unavailable(const Conditions& conditions);
 // the arguments of `conditions` after them.
 Outcome run(std::vector<std::string> command, const Conditions& conditions);
 
-// The builds of ohm, each by its full path: first the one under test, then,
-// where that is a static PIE, its dynamically linked twin. A static C++
-// runtime knows no locale but the C locale whatever the environment names,
-// so only a dynamic build shows whether ohm lets the user's locale into its
-// report.
+// The builds of ohm, each by its full path: the one under test, then, where
+// that is a static PIE, its dynamically linked twin. A static C++ runtime
+// knows only the C locale, so only a dynamic build shows whether ohm lets
+// the user's locale into its report.
 std::vector<std::string> ohm_builds();
 
-// The emulator CTest runs the tests under when they are built for another
-// processor, such as qemu-aarch64 with its arguments; nothing otherwise. Its
-// first word is a full path, for execve.
+// The emulator the tests run under, such as qemu-aarch64 with its arguments,
+// its first word a full path; empty where they run natively.
 std::vector<std::string> emulator();
 
-// Runs one of ohm_builds(), under the emulator if the tests run under one.
+// Runs one of ohm_builds(), or the one under test, under the emulator if any.
 Outcome run_ohm(const std::string& build, const Conditions& conditions);
-
-// Runs the ohm under test.
 Outcome run_ohm(const Conditions& conditions);
 
 } // namespace harness

@@ -30,17 +30,7 @@
 
 namespace {
 
-using harness::Conditions;
-using harness::failing_close;
-using harness::failing_write;
-using harness::in_text_mode;
-using harness::Input;
-using harness::Outcome;
-using harness::Output;
-using harness::report;
-using harness::report_before_line;
-using harness::report_lines;
-using harness::run_ohm;
+using namespace harness;
 
 // The last line, and where the file fills up half way into the second.
 std::size_t last_line() { return report_lines().size() - 1; }

@@ -2,9 +2,9 @@
 // Copyright (c) 2026 The ohm authors
 //
 // The Windows side of the process harness: starts the program with chosen
-// standard handles, as a shell or a service manager would, and collects
-// what it wrote and how it ended. Under wine, which a cross build runs the
-// tests with, the Unix root is drive Z:, so Unix paths name the same files.
+// standard handles, as a shell or a service manager would. Under wine, which
+// a cross build runs the tests with, the Unix root is drive Z:, so Unix
+// paths name the same files.
 
 #include "harness.hpp"
 
@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -35,135 +36,101 @@ constexpr const char* full_device_path = R"(\\?\unix\dev\full)";
 // discovery would take each "\r" for part of a name.
 const int binary_stdout = _setmode(_fileno(stdout), _O_BINARY);
 
-[[noreturn]] void fail_system_call(const std::string& what)
+[[noreturn]] void fail(const std::string& what)
 {
     throw std::runtime_error(what + ": Windows error " + std::to_string(GetLastError()));
 }
 
-// Owns a kernel handle and closes it when it goes out of scope. It may also
-// hold INVALID_HANDLE_VALUE, which it never closes: that is a value to hand
-// to a child, not a handle of this process.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept
+// Never closes INVALID_HANDLE_VALUE: that is a value to hand to a child, not
+// a handle of this process.
+struct Closer {
+    void operator()(HANDLE handle) const
     {
-        std::swap(handle_, other.handle_);
-        return *this;
-    }
-    ~Handle() { reset(); }
-
-    [[nodiscard]] HANDLE get() const { return handle_; }
-    [[nodiscard]] bool owns_handle() const
-    {
-        return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
-    }
-    void reset()
-    {
-        if (owns_handle()) {
-            CloseHandle(handle_);
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
         }
-        handle_ = nullptr;
     }
+};
+using Handle = std::unique_ptr<void, Closer>;
 
-private:
-    HANDLE handle_ = nullptr;
+// The handle the child gets, or none; the one the test reads back, if any;
+// and what the test holds open until the child has gone. Every handle is
+// made for the test alone, and run() lets the child inherit its three, so
+// no child holds the reading end of its own pipe.
+struct Ends {
+    Handle child = {};
+    Handle reader = {};
+    Handle kept = {};
 };
 
-// For the handles a child inherits. Every other handle stays with the test,
-// so no child holds the reading end of its own pipe, and reading ends when
-// the child has closed its end or exited.
-SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
-
-struct Pipe {
-    Handle read_end;
-    Handle write_end;
-};
-
-enum class ChildEnd : std::uint8_t { read_end, write_end };
-
-// A pipe whose end `child_end` a child inherits; the other end stays with
-// the test alone. Its buffer holds the text of Input::text.
-Pipe make_pipe(ChildEnd child_end)
+// A pipe from the test to the child, or from the child back to the test. Its
+// buffer holds the text of Input::text.
+Ends make_pipe(bool to_child)
 {
-    SECURITY_ATTRIBUTES attributes = inheritable();
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
-    if (CreatePipe(&read_end, &write_end, &attributes, 2 * read_chunk) == FALSE) {
-        fail_system_call("CreatePipe");
+    if (CreatePipe(&read_end, &write_end, nullptr, 2 * read_chunk) == FALSE) {
+        fail("CreatePipe");
     }
-    Pipe pipe{Handle(read_end), Handle(write_end)};
-    const HANDLE kept =
-        child_end == ChildEnd::read_end ? pipe.write_end.get() : pipe.read_end.get();
-    if (SetHandleInformation(kept, HANDLE_FLAG_INHERIT, 0) == FALSE) {
-        fail_system_call("SetHandleInformation");
+    if (to_child) {
+        return {.child = Handle(read_end), .kept = Handle(write_end)};
     }
-    return pipe;
+    return {.child = Handle(write_end), .reader = Handle(read_end)};
 }
 
-Handle open_file(const char* path, DWORD access, DWORD creation, DWORD flags, bool for_child)
+Handle open_file(const char* path, DWORD access, DWORD creation = OPEN_EXISTING,
+                 DWORD flags = FILE_ATTRIBUTE_NORMAL)
 {
-    SECURITY_ATTRIBUTES attributes = inheritable();
     const HANDLE handle =
-        CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    for_child ? &attributes : nullptr, creation, flags, nullptr);
+        CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    creation, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        fail_system_call(std::string("opening ") + path);
+        fail(std::string("opening ") + path);
     }
     return Handle(handle);
 }
 
-// Reads until the end of a file, or until every writer of a pipe has gone.
-std::string read_all(HANDLE read_end)
+// Reads to the end of a file, or until every writer of a pipe has gone;
+// nothing from no handle.
+std::string read_all(HANDLE handle)
 {
     std::string bytes;
     std::array<char, read_chunk> chunk{};
-    for (;;) {
-        DWORD count = 0;
-        if (ReadFile(read_end, chunk.data(), read_chunk, &count, nullptr) == FALSE) {
+    DWORD count = 0;
+    while (handle != nullptr) {
+        if (ReadFile(handle, chunk.data(), read_chunk, &count, nullptr) == FALSE) {
             if (GetLastError() == ERROR_BROKEN_PIPE) {
-                return bytes;
+                break;
             }
-            fail_system_call("ReadFile");
+            fail("ReadFile");
         }
         if (count == 0) {
-            return bytes;
+            break;
         }
         bytes.append(chunk.data(), count);
     }
+    return bytes;
 }
 
-// The child's standard input, or none for closed, and what the test must
-// hold open until the child has exited.
-struct InputEnds {
-    Handle child;
-    Handle kept;
-};
-
-InputEnds make_stdin(Input input)
+Ends make_input(Input input)
 {
     switch (input) {
     case Input::null_device:
-        return {open_file("NUL", GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, true), {}};
+        return {.child = open_file("NUL", GENERIC_READ)};
     case Input::text: {
         const std::string text(4000, 'x');
-        Pipe pipe = make_pipe(ChildEnd::read_end);
+        Ends ends = make_pipe(true);
         DWORD written = 0;
-        if (WriteFile(pipe.write_end.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+        if (WriteFile(ends.kept.get(), text.data(), static_cast<DWORD>(text.size()), &written,
                       nullptr) == FALSE ||
             written != text.size()) {
-            fail_system_call("WriteFile");
+            fail("WriteFile");
         }
-        return {std::move(pipe.read_end), {}};
+        ends.kept.reset();
+        return ends;
     }
-    case Input::silent_pipe: {
-        Pipe pipe = make_pipe(ChildEnd::read_end);
-        return {std::move(pipe.read_end), std::move(pipe.write_end)};
-    }
+    case Input::silent_pipe:
+        return make_pipe(true);
     case Input::closed:
     case Input::terminal:
         break;
@@ -171,41 +138,29 @@ InputEnds make_stdin(Input input)
     return {};
 }
 
-// The child's standard output or standard error, and the end the test reads
-// it back from, where there is one.
-struct OutputEnds {
-    Handle child;
-    Handle reader;
-};
-
-OutputEnds make_output(Output output)
+Ends make_output(Output output)
 {
     switch (output) {
-    case Output::pipe: {
-        Pipe pipe = make_pipe(ChildEnd::write_end);
-        return {std::move(pipe.write_end), std::move(pipe.read_end)};
-    }
+    case Output::pipe:
+        return make_pipe(false);
     case Output::regular_file: {
         std::array<char, MAX_PATH + 1> folder{};
         std::array<char, MAX_PATH + 1> path{};
         if (GetTempPathA(static_cast<DWORD>(folder.size()), folder.data()) == 0 ||
             GetTempFileNameA(folder.data(), "ohm", 0, path.data()) == 0) {
-            fail_system_call("GetTempFileName");
+            fail("GetTempFileName");
         }
         // Gone once the last handle to it, the child's or the test's, is.
-        Handle file =
-            open_file(path.data(), GENERIC_WRITE, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, true);
-        return {std::move(file),
-                open_file(path.data(), GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, false)};
+        return {.child =
+                    open_file(path.data(), GENERIC_WRITE, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE),
+                .reader = open_file(path.data(), GENERIC_READ)};
     }
     case Output::full_device:
-        return {
-            open_file(full_device_path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, true),
-            {}};
+        return {.child = open_file(full_device_path, GENERIC_WRITE)};
     case Output::pipe_without_reader:
-        return {std::move(make_pipe(ChildEnd::write_end).write_end), {}};
+        return {.child = std::move(make_pipe(false).child)};
     case Output::invalid_handle:
-        return {Handle(INVALID_HANDLE_VALUE), {}};
+        return {.child = Handle(INVALID_HANDLE_VALUE)};
     case Output::closed:
     case Output::packets:
     case Output::full_nonblocking_pipe:
@@ -233,26 +188,6 @@ std::string quoted(const std::string& argument)
     return text + '"';
 }
 
-// How the child ended, or that it had to be ended at the deadline.
-std::string wait_for(HANDLE process)
-{
-    constexpr DWORD milliseconds_a_second = 1000;
-    const DWORD waited = WaitForSingleObject(process, run_deadline_seconds * milliseconds_a_second);
-    if (waited == WAIT_TIMEOUT) {
-        if (TerminateProcess(process, 1) == FALSE ||
-            WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) {
-            fail_system_call("TerminateProcess");
-        }
-        return "timed out after " + std::to_string(run_deadline_seconds) + " s";
-    }
-    DWORD code = 0;
-    if (waited != WAIT_OBJECT_0 || GetExitCodeProcess(process, &code) == FALSE) {
-        fail_system_call("waiting for the child");
-    }
-    return "exit " + std::to_string(code);
-}
-
-// The program's path and its arguments, each quoted.
 std::string command_line(const std::vector<std::string>& command,
                          const std::vector<std::string>& arguments)
 {
@@ -265,7 +200,24 @@ std::string command_line(const std::vector<std::string>& command,
     return line;
 }
 
-bool is_streamed(Output output) { return output == Output::pipe || output == Output::packets; }
+// How the child ended, or that it had to be ended at the deadline.
+std::string wait_for(HANDLE process)
+{
+    constexpr DWORD milliseconds_a_second = 1000;
+    const DWORD waited = WaitForSingleObject(process, run_deadline_seconds * milliseconds_a_second);
+    if (waited == WAIT_TIMEOUT) {
+        if (TerminateProcess(process, 1) == FALSE ||
+            WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) {
+            fail("TerminateProcess");
+        }
+        return "timed out after " + std::to_string(run_deadline_seconds) + " s";
+    }
+    DWORD code = 0;
+    if (waited != WAIT_OBJECT_0 || GetExitCodeProcess(process, &code) == FALSE) {
+        fail("waiting for the child");
+    }
+    return "exit " + std::to_string(code);
+}
 
 } // namespace
 
@@ -293,13 +245,14 @@ std::optional<std::string> unavailable(const Conditions& conditions)
         return "Windows has no SIGPIPE: a write to a pipe without reader fails, as "
                "PipeWithoutReaderAndSigpipeIgnored shows";
     }
-    if (conditions.output == Output::full_device &&
-        Handle(CreateFileA(full_device_path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr))
-                .get() == INVALID_HANDLE_VALUE) {
-        return std::string("no device reports a full disk: Windows has none, and only wine "
-                           "shows the Unix one as ") +
-               full_device_path;
+    if (conditions.output == Output::full_device) {
+        try {
+            static_cast<void>(open_file(full_device_path, GENERIC_WRITE));
+        } catch (const std::runtime_error&) {
+            return std::string("no device reports a full disk: Windows has none, and only wine "
+                               "shows the Unix one as ") +
+                   full_device_path;
+        }
     }
     if (command_line({OHM_PATH}, conditions.arguments).size() > longest_command_line) {
         return "a Windows command line holds at most " + std::to_string(longest_command_line) +
@@ -319,20 +272,26 @@ Outcome run(std::vector<std::string> command, const Conditions& conditions)
     }
     environment.append(2, '\0');
 
-    InputEnds input = make_stdin(conditions.input);
-    OutputEnds out = make_output(conditions.output);
-    OutputEnds err = make_output(conditions.error_output);
+    Ends input = make_input(conditions.input);
+    Ends out = make_output(conditions.output);
+    Ends err = make_output(conditions.error_output);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.child.get();
     startup.hStdOutput = out.child.get();
     startup.hStdError = err.child.get();
+    for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) == FALSE) {
+            fail("SetHandleInformation");
+        }
+    }
     PROCESS_INFORMATION process{};
     if (CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                        conditions.environment ? environment.data() : nullptr, nullptr, &startup,
                        &process) == FALSE) {
-        fail_system_call("starting " + command.front());
+        fail("starting " + command.front());
     }
     const Handle process_handle(process.hProcess);
     const Handle thread_handle(process.hThread);
@@ -341,28 +300,18 @@ Outcome run(std::vector<std::string> command, const Conditions& conditions)
     out.child.reset();
     err.child.reset();
 
-    // Each stream read by a thread of its own, so that a child which fills
-    // one pipe never waits on a test that reads the other.
-    std::future<std::string> out_text;
-    std::future<std::string> err_text;
-    if (is_streamed(conditions.output)) {
-        out_text = std::async(std::launch::async, read_all, out.reader.get());
-    }
-    if (is_streamed(conditions.error_output)) {
-        err_text = std::async(std::launch::async, read_all, err.reader.get());
-    }
-    Outcome outcome;
-    outcome.status = wait_for(process_handle.get());
-    if (out_text.valid()) {
-        outcome.out = out_text.get();
-    } else if (out.reader.owns_handle()) {
-        outcome.out = read_all(out.reader.get());
-    }
-    if (err_text.valid()) {
-        outcome.err = err_text.get();
-    } else if (err.reader.owns_handle()) {
-        outcome.err = read_all(err.reader.get());
-    }
+    // A pipe is read as it comes, each by a thread of its own, so that a
+    // child which fills one never waits on a test that reads the other; a
+    // file once the child has gone.
+    const auto reading = [](Output output, const Ends& ends) {
+        return std::async(output == Output::pipe ? std::launch::async : std::launch::deferred,
+                          read_all, ends.reader.get());
+    };
+    std::future<std::string> out_text = reading(conditions.output, out);
+    std::future<std::string> err_text = reading(conditions.error_output, err);
+    Outcome outcome{.status = wait_for(process_handle.get())};
+    outcome.out = out_text.get();
+    outcome.err = err_text.get();
     return outcome;
 }
 
