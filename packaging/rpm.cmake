@@ -25,9 +25,10 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
 # otherwise claim for ohm.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
-# The Packager is the Debian package's Maintainer, with rpm's macro
-# character doubled.
+# The Packager is the Debian package's Maintainer, with rpm's macro and
+# escape characters doubled.
 string(REPLACE "%" "%%" ohm_packager "${OHM_PACKAGE_CONTACT}")
+string(REPLACE "\\" "\\\\" ohm_packager "${ohm_packager}")
 # rpmbuild dates the RPM by the clock, and the program, which its own
 # steps rewrite after the staging (packaging/packer.cmake), by the time of
 # that, unless told to take SOURCE_DATE_EPOCH (packaging/cpack.cmake).
