@@ -14,6 +14,7 @@
 # folder (packaging/external.cmake).
 set(CPACK_OHM_PACKAGES_MADE "${PROJECT_BINARY_DIR}/packages-made.txt")
 if(DEFINED CPACK_PACKAGE_DIRECTORY)
+    set(CPACK_OHM_PACKAGE_STEP_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
     include(packaging/packages.cmake)
     ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_PACKAGE_DIRECTORY}")
 endif()

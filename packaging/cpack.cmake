@@ -24,8 +24,8 @@ endforeach()
 # The package preset's step (CPACK_OHM_ALL_OR_NOTHING) makes the packages
 # in a work folder; packaging/external.cmake, run last, moves them into
 # the package folder. Two steps at once take turns. CPack run by hand
-# leaves each package in the build folder, as it does by default, and
-# none where the step publishes.
+# leaves each package in the build folder, as it does by default, or
+# where its -B says, and none where the step publishes.
 if(CPACK_OHM_ALL_OR_NOTHING)
     set(CPACK_OHM_PACKAGE_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
     set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}/package-work")
@@ -37,7 +37,7 @@ if(CPACK_OHM_ALL_OR_NOTHING)
         ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_OHM_PACKAGE_FOLDER}")
         file(REMOVE_RECURSE "${CPACK_PACKAGE_DIRECTORY}")
     endif()
-else()
+elseif(CPACK_PACKAGE_DIRECTORY STREQUAL CPACK_OHM_PACKAGE_STEP_FOLDER)
     set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
 endif()
 
