@@ -15,14 +15,15 @@ failures=0
 
 # expect STATUS LINE REASONS SCRIPT: runs SCRIPT after sourcing lib.sh as a
 # check named probe, and requires that it ends with STATUS, its standard
-# error is LINE and the file of skip reasons holds REASONS.
+# error is LINE and its file in the folder of skip reasons holds REASONS.
 expect() {
     local status=0 said reasons=''
-    rm -f "$work/reasons"
+    rm -rf "$work/reasons"
+    mkdir "$work/reasons"
     cat >"$work/probe.sh" <<<"source '$here/lib.sh'; $4"
-    said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe.Test bash "$work/probe.sh" 2>&1) ||
+    said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe/Test bash "$work/probe.sh" 2>&1) ||
         status=$?
-    [[ ! -e $work/reasons ]] || reasons=$(<"$work/reasons")
+    [[ ! -e $work/reasons/Probe+Test ]] || reasons=$(<"$work/reasons/Probe+Test")
     if [[ $status != "$1" || $said != "$2" || $reasons != "$3" ]]; then
         echo "check_lib: \"$4\" ended with $status, said \"$said\" and left \"$reasons\";" \
             "expected $1, \"$2\" and \"$3\"" >&2
@@ -31,10 +32,10 @@ expect() {
 }
 
 expect 1 'probe: it broke' '' 'fail "it broke"; echo after'
-expect 77 '[  SKIPPED ] probe: no disk' 'Probe.Test: no disk' 'skip "no disk"; echo after'
+expect 77 '[  SKIPPED ] probe: no disk' 'Probe/Test: no disk' 'skip "no disk"; echo after'
 expect 0 'present' '' 'require_tools bash:bash sh:dash; echo present >&2'
 expect 77 '[  SKIPPED ] probe: it needs ohm-no-such-tool (Debian package ohm-none)' \
-    'Probe.Test: it needs ohm-no-such-tool (Debian package ohm-none)' \
+    'Probe/Test: it needs ohm-no-such-tool (Debian package ohm-none)' \
     'require_tools bash:bash ohm-no-such-tool:ohm-none; echo after'
 # What CTest reads for a skip is the start of skip's line.
 # shellcheck disable=SC2016 # expanded in the probe

@@ -27,12 +27,13 @@ ohm_skip_line='[  SKIPPED ] '
 
 # skip REASON
 # Where CTest runs the check, the reason also goes, under the test's name
-# (OHM_TEST_NAME), to the file of skip reasons (OHM_SKIP_REASONS), which
-# CTest prints after its summary.
+# (OHM_TEST_NAME), into a file of its own in the folder of skip reasons
+# (OHM_SKIP_REASONS), which CTest prints after its summary: tests that run
+# side by side then write no line into another's.
 skip() {
     echo "$ohm_skip_line$ohm_check: $1" >&2
     if [[ -n ${OHM_SKIP_REASONS:-} ]]; then
-        echo "$OHM_TEST_NAME: $1" >>"$OHM_SKIP_REASONS"
+        echo "$OHM_TEST_NAME: $1" >"$OHM_SKIP_REASONS/${OHM_TEST_NAME//\//+}"
     fi
     exit 77
 }

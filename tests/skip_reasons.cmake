@@ -2,8 +2,13 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Run by CTest after the tests (CTestCustom.cmake): prints why each skipped
-# test was skipped, from the file REASONS that the tests wrote.
-if(EXISTS "${REASONS}")
-    file(READ "${REASONS}" reasons)
+# test was skipped, from the files the tests wrote into the folder REASONS.
+file(GLOB files "${REASONS}/*")
+if(files)
+    set(reasons "")
+    foreach(file IN LISTS files)
+        file(READ "${file}" reason)
+        string(APPEND reasons "${reason}")
+    endforeach()
     message("Why tests were skipped:\n${reasons}")
 endif()

@@ -21,8 +21,9 @@ namespace harness {
 namespace {
 
 // CTest shows a skipped test as skipped and no more. Where it runs the
-// tests, OHM_SKIP_REASONS names a file that gathers every skipped test's
-// reason, one a line, which CTest prints after its summary.
+// tests, OHM_SKIP_REASONS names a folder where each skipped test leaves its
+// reason in a file of its own, so that tests run side by side cannot tear
+// each other's lines, and CTest prints them after its summary.
 class SkipReasons : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
@@ -31,8 +32,11 @@ class SkipReasons : public ::testing::EmptyTestEventListener {
         for (int part = 0; part < result.total_part_count(); ++part) {
             const ::testing::TestPartResult& outcome = result.GetTestPartResult(part);
             if (outcome.skipped() && path != nullptr && *path != '\0') {
-                std::ofstream(path, std::ios::app) << test.test_suite_name() << '.' << test.name()
-                                                   << ": " << outcome.message() << '\n';
+                const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
+                std::string file = name;
+                std::ranges::replace(file, '/', '+');
+                std::ofstream(std::string(path) + '/' + file)
+                    << name << ": " << outcome.message() << '\n';
             }
         }
     }
