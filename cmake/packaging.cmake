@@ -2,10 +2,10 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Packages, made by CPack's generators: on Linux a Debian package, an RPM
-# where rpmbuild is installed, a .tar.gz of the static program and the
-# source tarball (git archive, run by CPack's External generator, which
-# comes last); elsewhere a .tar.gz, or on Windows a .zip, and no source
-# tarball. packaging/cpack.cmake gives each package its components and
+# where rpmbuild is installed and a .tar.gz of the static program;
+# elsewhere a .tar.gz, or on Windows a .zip; and but on Windows, from a
+# git checkout, the source tarball (git archive, run by CPack's External
+# generator, which comes last). packaging/cpack.cmake gives each package its components and
 # shuts out what the packer's environment would change in it.
 
 # The package preset names its package folder here, so that configuring
@@ -16,7 +16,13 @@ set(CPACK_OHM_PACKAGES_MADE "${PROJECT_BINARY_DIR}/packages-made.txt")
 if(DEFINED CPACK_PACKAGE_DIRECTORY)
     set(CPACK_OHM_PACKAGE_STEP_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
     include(packaging/packages.cmake)
-    ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_PACKAGE_DIRECTORY}")
+    # Not while a package step of this build folder runs, which has removed
+    # them itself: its own build may configure again, and must not wait.
+    file(LOCK "${PROJECT_BINARY_DIR}/package.lock" GUARD FILE TIMEOUT 0 RESULT_VARIABLE busy)
+    if(NOT busy)
+        ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_PACKAGE_DIRECTORY}")
+        file(LOCK "${PROJECT_BINARY_DIR}/package.lock" RELEASE)
+    endif()
 endif()
 
 set(OHM_PACKAGE_CONTACT "The ohm authors <ohm@example.org>" CACHE STRING

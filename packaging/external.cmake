@@ -24,6 +24,13 @@ if(CPACK_OHM_SOURCE_TARBALL)
     # compressor. git archive's own gzip ignores the GZIP variable. Only
     # the folders the packer trusts though another user owns them
     # (safe.directory) are passed on.
+    # The other packages are built from the tree as it stands.
+    execute_process(COMMAND git status --porcelain --untracked-files=no
+        WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}" OUTPUT_VARIABLE changed ERROR_QUIET)
+    if(changed)
+        message(WARNING "The source tarball is the last commit, and the tree has changes "
+            "since: the other packages are built from them")
+    endif()
     set(trusted "")
     foreach(scope IN ITEMS system global)
         execute_process(COMMAND git config --${scope} --get-all safe.directory
@@ -77,7 +84,7 @@ if(in_the_way)
 endif()
 # Recorded before the first is moved, so that the next step removes what
 # a move cut short left (packaging/packages.cmake).
-file(WRITE "${CPACK_OHM_PACKAGES_MADE}" "${sums}${sum}  SHA256SUMS\n")
+file(WRITE "${CPACK_OHM_PACKAGES_MADE}" "${folder}\n${sums}${sum}  SHA256SUMS\n")
 set(parts "")
 foreach(name IN LISTS packages)
     list(APPEND parts "${folder}/.${name}.part")
@@ -88,6 +95,9 @@ foreach(name IN LISTS packages)
     endif()
 endforeach()
 foreach(name IN LISTS packages)
-    file(RENAME "${folder}/.${name}.part" "${folder}/${name}")
+    file(RENAME "${folder}/.${name}.part" "${folder}/${name}" RESULT status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "Cannot move ${name} into ${folder}: ${status}")
+    endif()
     message(STATUS "Made ${folder}/${name}")
 endforeach()

@@ -9,22 +9,28 @@
 
 # Removes from FOLDER each file that RECORD, which the last package step
 # wrote in the build folder (packaging/external.cmake), names, as
-# SHA256SUMS does, and what a move cut short left of it. A file of that
-# name that is no longer as made is someone else's: nothing is removed,
-# and the step stops there, saying so.
+# SHA256SUMS does, after the folder it moved them into; and what a move
+# cut short left of them. A record of another folder removes nothing. A
+# file of a recorded name that is no longer as made is someone else's: it
+# stays, and the step stops, saying so.
 function(ohm_remove_earlier_packages record folder)
     if(NOT EXISTS "${record}")
         return()
     endif()
     file(STRINGS "${record}" lines)
+    list(POP_FRONT lines recorded_folder)
+    if(NOT recorded_folder STREQUAL folder)
+        return()
+    endif()
     set(ours "")
+    set(theirs "")
     foreach(line IN LISTS lines)
         if(NOT line MATCHES "^([0-9a-f]+)  ([^/]+)$")
             message(FATAL_ERROR "${record} is no record of packages: remove it")
         endif()
         set(file "${folder}/${CMAKE_MATCH_2}")
         set(part "${folder}/.${CMAKE_MATCH_2}.part")
-        if((EXISTS "${part}" AND NOT IS_DIRECTORY "${part}") AND NOT IS_SYMLINK "${part}")
+        if(EXISTS "${part}" AND NOT IS_DIRECTORY "${part}" AND NOT IS_SYMLINK "${part}")
             list(APPEND ours "${part}")
         endif()
         if(EXISTS "${file}" OR IS_SYMLINK "${file}")
@@ -32,11 +38,17 @@ function(ohm_remove_earlier_packages record folder)
             if(NOT IS_SYMLINK "${file}" AND NOT IS_DIRECTORY "${file}")
                 file(SHA256 "${file}" sum)
             endif()
-            if(NOT sum STREQUAL CMAKE_MATCH_1)
-                message(FATAL_ERROR "${file} is not the package the last step made: move it away")
+            if(sum STREQUAL CMAKE_MATCH_1)
+                list(APPEND ours "${file}")
+            else()
+                list(APPEND theirs "${file}")
             endif()
-            list(APPEND ours "${file}")
         endif()
     endforeach()
-    file(REMOVE ${ours} "${record}")
+    file(REMOVE ${ours})
+    if(theirs)
+        list(JOIN theirs ", " theirs)
+        message(FATAL_ERROR "Not the packages the last step made: ${theirs}: move them away")
+    endif()
+    file(REMOVE "${record}")
 endfunction()

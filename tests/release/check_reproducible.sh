@@ -8,7 +8,7 @@
 # under umask 022, in one clone. The second differs in all a packer could:
 # an unused uid and gid, umask 077, a clone at a longer path with a
 # non-ASCII letter in a setgid folder, a git configuration and attributes of its own, a
-# ~/.rpmmacros that rewrites and renames, another time zone and locale,
+# ~/.rpmmacros that rewrites and renames, another host name, time zone and locale,
 # and variables that git, gzip, tar and cmake --install read.
 # shellcheck disable=SC2016 # the inner shells expand what is quoted for them
 set -euo pipefail
@@ -18,7 +18,7 @@ source "$(dirname "$0")/../lib.sh"
 [[ $(id -u) -eq 0 ]] || skip "it needs root, to pack as another user too: sudo bash $0"
 require_git_checkout
 require_tools git:git cmake:cmake cmp:diffutils diffoscope:diffoscope-minimal \
-    setpriv:util-linux getent:libc-bin timeout:coreutils
+    setpriv:util-linux unshare:util-linux getent:libc-bin timeout:coreutils
 preset=package
 [[ ${1:-} != --windows ]] || preset=package-windows
 folder=build/$preset
@@ -71,7 +71,8 @@ EOF
 "${as_other[@]}" git init --quiet "$shared/other"
 environment=("GIT_DIR=$shared/other/.git" "GIT_WORK_TREE=$shared/other" GZIP=-1
     TAR_OPTIONS=--owner=4321 CMAKE_INSTALL_MODE=ABS_SYMLINK)
-"${as_other[@]}" bash -c 'cd "$1" && shift && "$@"' bash "$second" \
+unshare --uts sh -c 'hostname ohm-other-packer && exec "$@"' sh \
+    "${as_other[@]}" bash -c 'cd "$1" && shift && "$@"' bash "$second" \
     env "${environment[@]}" timeout 900 cmake --workflow --preset "$preset" \
     >"$work/second.log" 2>&1 || { cat "$work/second.log" >&2; fail "the second packer failed"; }
 
