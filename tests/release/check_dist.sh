@@ -21,10 +21,11 @@ cd "$ohm_source_dir"
 staging=$(mktemp -d)
 trap 'chmod -R u+w "$staging"; rm -rf "$staging"' EXIT
 
-rm -rf build/package
-cmake --workflow --preset package >/dev/null
-tarballs=(build/package/ohm-*[0-9].tar.gz)
-[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "expected one source tarball in build/package"
+# In a clone of its own, so that the packages here stay as they are.
+git clone --quiet . "$staging/clone"
+(cd "$staging/clone" && cmake --workflow --preset package >/dev/null)
+tarballs=("$staging"/clone/build/package/ohm-*[0-9].tar.gz)
+[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "expected one source tarball among the packages"
 tarball=${tarballs[0]}
 name=$(basename "$tarball" .tar.gz)
 
