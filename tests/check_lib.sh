@@ -21,8 +21,8 @@ expect() {
     rm -rf "$work/reasons"
     mkdir "$work/reasons"
     cat >"$work/probe.sh" <<<"source '$here/lib.sh'; $4"
-    said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe/Test bash "$work/probe.sh" 2>&1) ||
-        status=$?
+    said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe/Test bash "$work/probe.sh" 2>&1 \
+        >/dev/null) || status=$?
     [[ ! -e $work/reasons/Probe+Test ]] || reasons=$(<"$work/reasons/Probe+Test")
     if [[ $status != "$1" || $said != "$2" || $reasons != "$3" ]]; then
         echo "check_lib: \"$4\" ended with $status, said \"$said\" and left \"$reasons\";" \
@@ -39,7 +39,7 @@ expect 77 '[  SKIPPED ] probe: it needs ohm-no-such-tool (Debian package ohm-non
     'require_tools bash:bash ohm-no-such-tool:ohm-none; echo after'
 # What CTest reads for a skip is the start of skip's line.
 # shellcheck disable=SC2016 # expanded in the probe
-expect 0 '' '' '[[ $ohm_skip_line == "[  SKIPPED ] " ]] || echo "ohm_skip_line is $ohm_skip_line"'
+expect 0 '' '' '[[ $ohm_skip_line == "[  SKIPPED ] " ]] || echo "ohm_skip_line is $ohm_skip_line" >&2'
 
 if ((failures > 0)); then
     exit 1
