@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_rpm.sh (as root, for rpm --root)
+# Usage: check_rpm.sh [RPMLINT_CONFIGURATION] (as root, for rpm --root)
 # Builds the packages with the README's command and checks the RPM among
-# them: rpmlint passes it, with packaging/rpmlint.toml; rpm -qpi
+# them: rpmlint passes it, with packaging/rpmlint.toml (or the
+# configuration given, with which CI shows that rpmlint's verdict counts);
+# rpm -qpi
 # shows the licence, the project's description and the last commit's time
 # as its build time; rpm -qpl lists ohm's files and no folder of the
 # system's, every one with its usual mode and that time; rpm --requires
@@ -36,7 +38,7 @@ commit_time=$(git log -1 --format=%ct)
 
 # rpmlint's own verdict, with the project's configuration, which says
 # why each finding it filters stands.
-rpmlint -c packaging/rpmlint.toml "$rpm" >"$scratch/rpmlint" 2>&1 ||
+rpmlint -c "${1:-packaging/rpmlint.toml}" "$rpm" >"$scratch/rpmlint" 2>&1 ||
     { cat "$scratch/rpmlint" >&2; fail "rpmlint fails $rpm"; }
 [[ $(rpm -qpL "$rpm") == /usr/share/doc/ohm/LICENSE ]] || fail "$rpm marks not LICENSE alone with %license"
 
