@@ -39,9 +39,9 @@ windows_bytes=$((bytes + $(wc -l <"$tree/tests/report.txt")))
 expected=("README.md's example" "doc/ohm.1.in's example" "what bench/floor.c writes"
     "README.md does not say the report is $bytes bytes")
 # Every byte count the README states: the report's, and Windows's.
-for stated in $(grep -o '\b[0-9]\+ bytes' "$tree/README.md" | sort -u | cut -d ' ' -f 1); do
+while read -r stated _; do
     expected+=("README.md says $stated bytes, not $bytes (or $windows_bytes on Windows)")
-done
+done < <(grep -o '\b[0-9]\+ bytes' "$tree/README.md" | sort -u)
 # How many figures each file states, in the report's order.
 units=(volts ohms amperes)
 for stated in README.md:2 doc/ohm.1.in:2 CMakeLists.txt:2 cmake/packaging.cmake:3; do
