@@ -38,6 +38,8 @@ if(CPACK_OHM_ALL_OR_NOTHING)
         file(REMOVE_RECURSE "${CPACK_PACKAGE_DIRECTORY}")
     endif()
 elseif(CPACK_PACKAGE_DIRECTORY STREQUAL CPACK_OHM_PACKAGE_STEP_FOLDER)
+    message(STATUS "CPack by hand packages into ${CPACK_OHM_BINARY_DIR}: "
+        "${CPACK_PACKAGE_DIRECTORY} is the package step's")
     set(CPACK_PACKAGE_DIRECTORY "${CPACK_OHM_BINARY_DIR}")
 endif()
 

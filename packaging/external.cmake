@@ -65,18 +65,17 @@ file(WRITE "${work}/SHA256SUMS" "${sums}")
 file(SHA256 "${work}/SHA256SUMS" sum)
 list(APPEND packages SHA256SUMS)
 
-# Copied in under a name of our own and renamed, each whole, SHA256SUMS
-# last; never over a file the last step did not make, which
-# packaging/cpack.cmake removed.
+# Copied in under a name of this step's own, with a tag no other file
+# has, and renamed, each whole, SHA256SUMS last; never over a file the
+# last step did not make, which packaging/cpack.cmake removed.
 set(folder "${CPACK_OHM_PACKAGE_FOLDER}")
 file(MAKE_DIRECTORY "${folder}")
+string(RANDOM LENGTH 12 ALPHABET 0123456789abcdef tag)
 set(in_the_way "")
 foreach(name IN LISTS packages)
-    foreach(file IN ITEMS "${folder}/${name}" "${folder}/.${name}.part")
-        if(EXISTS "${file}" OR IS_SYMLINK "${file}")
-            list(APPEND in_the_way "${file}")
-        endif()
-    endforeach()
+    if(EXISTS "${folder}/${name}" OR IS_SYMLINK "${folder}/${name}")
+        list(APPEND in_the_way "${folder}/${name}")
+    endif()
 endforeach()
 if(in_the_way)
     list(JOIN in_the_way ", " in_the_way)
@@ -84,20 +83,23 @@ if(in_the_way)
 endif()
 # Recorded before the first is moved, so that the next step removes what
 # a move cut short left (packaging/packages.cmake).
-file(WRITE "${CPACK_OHM_PACKAGES_MADE}" "${folder}\n${sums}${sum}  SHA256SUMS\n")
+file(WRITE "${CPACK_OHM_PACKAGES_MADE}" "${folder}\n${tag}\n${sums}${sum}  SHA256SUMS\n")
 set(parts "")
 foreach(name IN LISTS packages)
-    list(APPEND parts "${folder}/.${name}.part")
-    file(COPY_FILE "${work}/${name}" "${folder}/.${name}.part" RESULT status)
+    list(APPEND parts "${folder}/.${name}.${tag}.part")
+    file(COPY_FILE "${work}/${name}" "${folder}/.${name}.${tag}.part" RESULT status)
     if(NOT status EQUAL 0)
         file(REMOVE ${parts})
         message(FATAL_ERROR "Cannot copy ${name} into ${folder}: ${status}")
     endif()
 endforeach()
+# Not over a file that came meanwhile, either. CMake 3.25 makes the
+# rename that replaces nothing a link, and keeps the old name.
 foreach(name IN LISTS packages)
-    file(RENAME "${folder}/.${name}.part" "${folder}/${name}" RESULT status)
+    file(RENAME "${folder}/.${name}.${tag}.part" "${folder}/${name}" NO_REPLACE RESULT status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "Cannot move ${name} into ${folder}: ${status}")
     endif()
+    file(REMOVE "${folder}/.${name}.${tag}.part")
     message(STATUS "Made ${folder}/${name}")
 endforeach()

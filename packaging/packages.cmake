@@ -9,8 +9,8 @@
 
 # Removes from FOLDER each file that RECORD, which the last package step
 # wrote in the build folder (packaging/external.cmake), names, as
-# SHA256SUMS does, after the folder it moved them into; and what a move
-# cut short left of them. A record of another folder removes nothing. A
+# SHA256SUMS does, after the folder it moved them into and the tag of its
+# copies; and the copies a move cut short left. A record of another folder removes nothing. A
 # file of a recorded name that is no longer as made is someone else's: it
 # stays, and the step stops, saying so.
 function(ohm_remove_earlier_packages record folder)
@@ -18,18 +18,20 @@ function(ohm_remove_earlier_packages record folder)
         return()
     endif()
     file(STRINGS "${record}" lines)
-    list(POP_FRONT lines recorded_folder)
+    list(POP_FRONT lines recorded_folder tag)
     if(NOT recorded_folder STREQUAL folder)
         return()
+    elseif(NOT tag MATCHES "^[0-9a-f]+$")
+        message(FATAL_ERROR "${record} is no record of packages: remove it")
     endif()
     set(ours "")
     set(theirs "")
     foreach(line IN LISTS lines)
-        if(NOT line MATCHES "^([0-9a-f]+)  ([^/]+)$")
+        if(NOT line MATCHES "^([0-9a-f]+)  (ohm[^/]*[.](deb|rpm|tar[.]gz|zip)|SHA256SUMS)$")
             message(FATAL_ERROR "${record} is no record of packages: remove it")
         endif()
         set(file "${folder}/${CMAKE_MATCH_2}")
-        set(part "${folder}/.${CMAKE_MATCH_2}.part")
+        set(part "${folder}/.${CMAKE_MATCH_2}.${tag}.part")
         if(EXISTS "${part}" AND NOT IS_DIRECTORY "${part}" AND NOT IS_SYMLINK "${part}")
             list(APPEND ours "${part}")
         endif()
@@ -45,7 +47,9 @@ function(ohm_remove_earlier_packages record folder)
             endif()
         endif()
     endforeach()
-    file(REMOVE ${ours})
+    if(ours)
+        file(REMOVE ${ours})
+    endif()
     if(theirs)
         list(JOIN theirs ", " theirs)
         message(FATAL_ERROR "Not the packages the last step made: ${theirs}: move them away")
