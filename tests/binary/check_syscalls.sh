@@ -20,9 +20,6 @@ if [[ $# -ne 2 ]]; then
     exit 2
 fi
 binary=$1
-if [[ -n ${OHM_EMULATOR:-} ]]; then
-    skip "strace would trace the emulator ($OHM_EMULATOR), not ohm"
-fi
 require_tools strace:strace
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
