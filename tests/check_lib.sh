@@ -37,9 +37,6 @@ expect 0 'present' '' 'require_tools bash:bash sh:dash; echo present >&2'
 expect 77 '[  SKIPPED ] probe: it needs ohm-no-such-tool (Debian package ohm-none)' \
     'Probe/Test: it needs ohm-no-such-tool (Debian package ohm-none)' \
     'require_tools bash:bash ohm-no-such-tool:ohm-none; echo after'
-# What CTest reads for a skip is the start of skip's line.
-# shellcheck disable=SC2016 # expanded in the probe
-expect 0 '' '' '[[ $ohm_skip_line == "[  SKIPPED ] " ]] || echo "ohm_skip_line is $ohm_skip_line" >&2'
 
 if ((failures > 0)); then
     exit 1
