@@ -3,7 +3,7 @@
 #
 # Packages, made by CPack's generators: on Linux a Debian package, an RPM
 # where rpmbuild is installed and a .tar.gz of the static program;
-# elsewhere a .tar.gz, or on Windows a .zip; and but on Windows, from a
+# elsewhere a .tar.gz, or on Windows a .zip; and, but on Windows, from a
 # git checkout, the source tarball (git archive, run by CPack's External
 # generator, which comes last). packaging/cpack.cmake gives each package its components and
 # shuts out what the packer's environment would change in it.
@@ -82,7 +82,6 @@ if(NOT WIN32 AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
 elseif(NOT WIN32)
     message(STATUS "ohm: no source tarball among the packages: ${PROJECT_SOURCE_DIR} is no git checkout")
 endif()
-set(CPACK_OHM_GENERATORS ${CPACK_GENERATOR})
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/external.cmake)
 # CPack's own source package would pack the source folder as it stands,
 # build folders and all; package_source makes the source tarball instead.
