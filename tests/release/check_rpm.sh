@@ -28,6 +28,10 @@ cd "$ohm_source_dir"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+configuration=$(realpath "${1:-packaging/rpmlint.toml}")
+# In a clone of its own, so that the packages here stay as they are.
+git clone --quiet . "$scratch/clone"
+cd "$scratch/clone"
 
 timeout 900 cmake --workflow --preset package >"$scratch/package.log" 2>&1 ||
     { cat "$scratch/package.log" >&2; fail "the package step failed"; }
@@ -38,7 +42,7 @@ commit_time=$(git log -1 --format=%ct)
 
 # rpmlint's own verdict, with the project's configuration, which says
 # why each finding it filters stands.
-rpmlint -c "${1:-packaging/rpmlint.toml}" "$rpm" >"$scratch/rpmlint" 2>&1 ||
+rpmlint -c "$configuration" "$rpm" >"$scratch/rpmlint" 2>&1 ||
     { cat "$scratch/rpmlint" >&2; fail "rpmlint fails $rpm"; }
 [[ $(rpm -qpL "$rpm") == /usr/share/doc/ohm/LICENSE ]] || fail "$rpm marks not LICENSE alone with %license"
 

@@ -22,6 +22,9 @@ cd "$ohm_source_dir"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# In a clone of its own, so that the packages here stay as they are.
+git clone --quiet . "$scratch/clone"
+cd "$scratch/clone"
 
 timeout 900 cmake --workflow --preset package-windows >"$scratch/package.log" 2>&1 ||
     { cat "$scratch/package.log" >&2; fail "the package step failed"; }
