@@ -29,11 +29,13 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 # escape characters doubled.
 string(REPLACE "%" "%%" ohm_packager "${OHM_PACKAGE_CONTACT}")
 string(REPLACE "\\" "\\\\" ohm_packager "${ohm_packager}")
-# rpmbuild names the packer's host, and dates the RPM by the clock and the
-# program, which its own steps rewrite after the staging
-# (packaging/packer.cmake), by the time of that, unless told to take
-# SOURCE_DATE_EPOCH (packaging/cpack.cmake).
+# rpmbuild names the packer's host; links the program's build ID under
+# /usr/lib/.build-id with Debian 12's rpm and not with Debian 13's; and
+# dates the RPM by the clock and the program, which its own steps rewrite
+# after the staging (packaging/packer.cmake), by the time of that, unless
+# told to take SOURCE_DATE_EPOCH (packaging/cpack.cmake).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${ohm_packager}
 %define _buildhost reproducible
+%define _build_id_links none
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1")

@@ -57,11 +57,10 @@ description=$(rpm -qpi "$rpm" | sed '1,/^Description :$/d')
 [[ $(rpm -qp --queryformat '%{BUILDTIME}' "$rpm") == "$commit_time" ]] ||
     fail "$rpm was not built at the last commit's time"
 
-# Every file and folder the RPM holds, with its mode and time; the
-# build-ID links rpmbuild adds for the program are named by its build ID.
+# Every file and folder the RPM holds, with its mode and time.
 rpm -qpl "$rpm" >"$scratch/listed"
 rpm -qp --queryformat '[%{FILEMODES:perms} %{FILEMTIMES} %{FILENAMES}\n]' "$rpm" |
-    sed -E 's|/usr/lib/[.]build-id(/.*)?$|/usr/lib/.build-id/...|' | sort -u >"$scratch/files"
+    sort -u >"$scratch/files"
 for path in /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/bin /usr/lib /usr; do
     ! grep -qx -- "$path" "$scratch/listed" || fail "$rpm owns the system's folder $path"
 done
@@ -71,9 +70,7 @@ diff - "$scratch/modes" >&2 <<'EOF' || fail "$rpm does not hold ohm's files, wit
 -rw-r--r-- /usr/share/doc/ohm/README.md
 -rw-r--r-- /usr/share/man/man1/ohm.1.gz
 -rwxr-xr-x /usr/bin/ohm
-drwxr-xr-x /usr/lib/.build-id/...
 drwxr-xr-x /usr/share/doc/ohm
-lrwxrwxrwx /usr/lib/.build-id/...
 EOF
 if grep -v "^\S\+ $commit_time " "$scratch/files" >&2; then
     fail "these files of $rpm do not carry the last commit's time"
