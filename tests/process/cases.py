@@ -91,9 +91,9 @@ def table(system: str) -> list[Case]:
 
     # Windows has no SIGPIPE and reports ERROR_NO_DATA for a pipe without
     # reader, for which its C runtime has no errno of its own and falls back
-    # to EINVAL. Wine passes a file's EFBIG on much the same way.
+    # to EINVAL.
     pipe_without_reader = error("Invalid argument" if windows else "Broken pipe")
-    file_too_large = error("Invalid argument" if windows else "File too large")
+    file_too_large = error("File too large")
     ignoring_sigxfsz = frozenset({signal.SIGXFSZ})
 
     def prints_the_report(name: str, **conditions) -> Case:
@@ -308,6 +308,12 @@ CANNOT = {
             lambda case: case.stdout == INVALID_HANDLE,
             "wine makes ohm's standard handles from Linux descriptors, and none becomes "
             "INVALID_HANDLE_VALUE; a closed one is StdoutClosed",
+        ),
+        # Under wine the limit would bind the wineserver a run starts too,
+        # which then crashes.
+        (
+            lambda case: case.file_size_limit is not None,
+            "Windows has no file-size limit (RLIMIT_FSIZE) and no SIGXFSZ",
         ),
         (
             lambda case: case.stdout == FULL_NONBLOCKING_PIPE,

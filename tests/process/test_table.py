@@ -48,13 +48,28 @@ def emulator(pytestconfig):
 
 
 @pytest.fixture(scope="session")
-def emulator_environment(pytestconfig):
-    """What the emulator needs to start: wine its prefix, found from HOME
-    unless WINEPREFIX names it, and quiet; qemu-user nothing."""
+def emulator_environment(pytestconfig, emulator):
+    """What the emulator needs to start: wine its prefix, which CTest gives
+    the tests a folder of their own for, and quiet; qemu-user nothing.
+
+    Every process of a wine prefix holds the standard streams of the run that
+    started it, and a run waits for its streams to end. So a server of the
+    session's own, and wine's services started with nothing attached, leave
+    each run's streams to ohm alone."""
     if pytestconfig.getoption("system") != "Windows":
-        return {}
+        yield {}
+        return
     needed = {name: os.environ[name] for name in ("HOME", "WINEPREFIX") if name in os.environ}
-    return {**needed, "WINEDEBUG": "-all"}
+    environment = {**needed, "WINEDEBUG": "-all"}
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    server_command = [shutil.which("wineserver") or "wineserver"]
+    with subprocess.Popen([*server_command, "--foreground", "--persistent"], env=environment, **quiet) as server:
+        # Makes the prefix where there is none yet, which takes a while.
+        subprocess.run([*emulator, "wineboot"], env=environment, check=True, timeout=40, **quiet)
+        yield environment
+        # Only a server of this session's: another may serve someone else.
+        if server.poll() is None:
+            subprocess.run([*server_command, "--kill"], env=environment, timeout=DEADLINE_SECONDS)
 
 
 @pytest.fixture(scope="session")
