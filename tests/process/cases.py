@@ -24,7 +24,6 @@ CLOSED = "closed"
 REGULAR_FILE = "regular file"
 PACKETS = "SOCK_SEQPACKET socket, read back write by write"
 FULL_DEVICE = "/dev/full"
-INVALID_HANDLE = "Windows's INVALID_HANDLE_VALUE, what a failed GetStdHandle gives"
 PIPE_WITHOUT_READER = "pipe whose reader has gone, as when a pager quits early"
 FULL_NONBLOCKING_PIPE = "non-blocking pipe, full to the brim, that nobody reads"
 
@@ -148,15 +147,8 @@ def table(system: str) -> list[Case]:
             stdout=FULL_DEVICE,
             stderr=PACKETS,
         ),
+        # Under wine too, where ohm.exe then has no usable standard output handle.
         Case("StdoutClosed", out=None, err=error("Bad file descriptor"), status=1, stdout=CLOSED),
-        # POSIX's nearest to it is StdoutClosed.
-        Case(
-            "StdoutInvalidHandle",
-            out=None,
-            err=error("Bad file descriptor"),
-            status=1,
-            stdout=INVALID_HANDLE,
-        ),
         Case(
             "PipeWithoutReaderAndSigpipeIgnored",
             out=None,
@@ -291,23 +283,12 @@ LONGEST_COMMAND_LINE = 32767
 # call on the same descriptor. The Windows cases run under wine, started
 # from Linux: ohm's standard handles are made from Linux descriptors.
 CANNOT = {
-    "Linux": [
-        (
-            lambda case: case.stdout == INVALID_HANDLE,
-            "POSIX has no invalid-handle value: the nearest, a closed descriptor, is a case "
-            "of its own",
-        ),
-    ],
+    "Linux": [],
     "Windows": [
         (
             lambda case: case.fault is not None,
             "no fault can be injected: wine makes ohm's writes on descriptors of its own and "
             "its close a request to wineserver, where no filter on descriptor 1 sees them",
-        ),
-        (
-            lambda case: case.stdout == INVALID_HANDLE,
-            "wine makes ohm's standard handles from Linux descriptors, and none becomes "
-            "INVALID_HANDLE_VALUE; a closed one is StdoutClosed",
         ),
         # Under wine the limit would bind the wineserver a run starts too,
         # which then crashes.
