@@ -36,7 +36,6 @@ figures() { grep -o '[0-9][0-9.]*[0-9]\|[0-9]' "$1" | paste -sd ' '; }
 read -r -a old < <(figures "$ohm_report")
 read -r -a new < <(figures "$tree/tests/report.txt")
 said=$(copies_check)
-[[ $said == *"status 1" ]] || fail "the copies check does not fail every copy gone stale: $said"
 bytes=$(wc -c <"$tree/tests/report.txt")
 windows_bytes=$((bytes + $(wc -l <"$tree/tests/report.txt")))
 not_report="is not the report in tests/report.txt"
@@ -58,8 +57,9 @@ for index in 0 1 2; do
     expected+=("cmake/packaging.cmake does not say ${new[index]} ${units[index]}")
 done
 expected+=("the ${#expected[@]} copies named above are stale")
-named=$(diff <(printf 'check_report_copies: %s\n' "${expected[@]}" | sort) <(sed '$d' <<<"$said" | sort)) ||
-    fail "the copies check does not name exactly the stale copies (<: expected, >: said):"$'\n'"$named"
+named=$(diff <(printf 'check_report_copies: %s\n' "${expected[@]}" | sort && echo "status 1") \
+    <(sed '$d' <<<"$said" | sort && tail -n 1 <<<"$said")) ||
+    fail "the copies check does not fail naming exactly the stale copies (<: expected, >: said):"$'\n'"$named"
 
 echo 0 >>"$tree/tests/report.txt"
 said=$(copies_check)
