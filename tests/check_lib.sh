@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_lib.sh
-# Checks the helpers of lib.sh that every check script ends with: fail,
-# skip and require_tools must each end with their status and say their one
-# line, and skip must leave its reason under the test's name. This check
-# ends through none of them, so that a broken helper cannot pass it.
+# Usage: check_lib.sh [LIB]
+# Checks the helpers of LIB (lib.sh beside this) that every check script
+# ends with: fail, skip and require_tools must each end with their status
+# and say their one line, and skip must leave its reason under the test's
+# name. This check ends through none of them, so that a broken helper
+# cannot pass it.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
+lib=$(realpath "${1:-$(dirname "$0")/lib.sh}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -20,7 +21,7 @@ expect() {
     local status=0 said reasons=''
     rm -rf "$work/reasons"
     mkdir "$work/reasons"
-    cat >"$work/probe.sh" <<<"source '$here/lib.sh'; $4"
+    cat >"$work/probe.sh" <<<"source '$lib'; $4"
     said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe/Test bash "$work/probe.sh" 2>&1 \
         >/dev/null) || status=$?
     [[ ! -e $work/reasons/Probe+Test ]] || reasons=$(<"$work/reasons/Probe+Test")

@@ -20,18 +20,15 @@ ohm_source_dir=$(dirname "$ohm_tests")
 # shellcheck disable=SC2034
 ohm_report=$ohm_tests/report.txt
 
-# What a skip's line starts with, as GoogleTest's line for a skipped test
-# does: CTest knows a skip by it (SKIP_REGULAR_EXPRESSION), and not by the
-# status 77 alone, which a failure could end with too.
-ohm_skip_line='[  SKIPPED ] '
-
 # skip REASON
-# Where CTest runs the check, the reason also goes, under the test's name
+# CTest knows a skip by the line it starts with (SKIP_REGULAR_EXPRESSION),
+# not by the status 77 alone, which a failure could end with too. Where
+# CTest runs the check, the reason also goes, under the test's name
 # (OHM_TEST_NAME), into a file of its own in the folder of skip reasons
 # (OHM_SKIP_REASONS), which CTest prints after its summary: tests that run
 # side by side then write no line into another's.
 skip() {
-    echo "$ohm_skip_line$ohm_check: $1" >&2
+    echo "[  SKIPPED ] $ohm_check: $1" >&2
     if [[ -n ${OHM_SKIP_REASONS:-} ]]; then
         echo "$OHM_TEST_NAME: $1" >"$OHM_SKIP_REASONS/${OHM_TEST_NAME//\//+}"
     fi

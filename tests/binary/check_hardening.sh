@@ -46,21 +46,6 @@ switched() { # WHAT SWITCHES_THAT_SET_IT WHAT_PASSES
     return 1
 }
 
-# The CPU enforces control-flow or branch protection only where the linker
-# marked the program, as it does only where every object linked in is
-# marked: worth saying, but not the code's to give.
-say_marking() { # SWITCH FEATURE...
-    local notes feature marked=() unmarked=()
-    notes=$(readelf --notes --wide "$binary" | sed -nE 's/.*(x86|AArch64) feature: //p')
-    for feature in "${@:2}"; do
-        if grep -Eq "(^|, )$feature(,|$)" <<<"$notes"; then marked+=("$feature"); else unmarked+=("$feature"); fi
-    done
-    local said="check_hardening: $binary: compiled with $1"
-    ((${#marked[@]} == 0)) || said+="; marked ${marked[*]} for the CPU to enforce"
-    ((${#unmarked[@]} == 0)) || said+="; not marked ${unmarked[*]}, as an object linked in is not (Debian 12's C library start-up objects are not), so the CPU does not enforce it"
-    echo "$said"
-}
-
 case $(od -An -tx1 -N4 "$binary" | tr -d ' \n') in
 7f454c46)
     require_tools readelf:binutils
@@ -94,8 +79,9 @@ for row in "${rows[@]}"; do
     what=${evidence[0]}
     set -- "${evidence[@]:2}"
     case ${evidence[1]} in
-    switch) switched "$what" "$1" "$2" || true ;;
-    marked-switch) if switched "$what" "$1" "$2"; then say_marking "$what" "${@:3}"; fi ;;
+    # Whether the CPU enforces what a marked switch gives depends on every
+    # object linked in, the C library's too: not the code's to give.
+    switch | marked-switch) switched "$what" "$1" "$2" || true ;;
     # GCC's fortified fprintf leaves __fprintf_chk; Clang calls the plain
     # one, but records the -D that GCC leaves out. The C library's headers
     # fortify nothing without the optimiser.

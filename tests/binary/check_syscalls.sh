@@ -21,6 +21,7 @@ if [[ $# -ne 2 ]]; then
 fi
 binary=$1
 require_tools strace:strace
+strace=$(command -v strace)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -44,8 +45,11 @@ calls() { sed -E 's/^[0-9]+ +//; s/[)] +(= [^"]*)$/) \1/' "$work/trace"; }
 # target.
 run() { # WHAT STATUS ERRORS CLOSE_RESULT [STRACE_OPTION...]
     local status=0 expected got
-    strace -f -y -qq -s "$longest" -e signal=none "${@:5}" -o "$work/trace" \
-        "$binary" >/dev/null 2>"$work/errors" || status=$?
+    # Nothing of the tester's environment reaches the program: a library
+    # preloaded there (faketime's, say) makes calls of its own. And
+    # LeakSanitizer cannot work under ptrace.
+    env -i ASAN_OPTIONS=detect_leaks=0 "$strace" -f -y -qq -s "$longest" -e signal=none "${@:5}" \
+        -o "$work/trace" "$binary" >/dev/null 2>"$work/errors" || status=$?
     expected=$(printf '%s\n' "${writes[@]}" "close(1</dev/null>) $4")
     got=$(calls | awk '
         /^exit(_group)?[(]/ || !(/[([ ]1</ || /^[a-z0-9_]+[(]1[,)]/ || /^dup[23][(][^,]*, 1[,)]/) { next }

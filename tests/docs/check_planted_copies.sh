@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_planted_copies.sh
-# Checks check_report_copies.sh itself, on copies of the files it reads: as
-# they are, it must pass them; with a report of other figures in the
-# fixture, every copy is stale, and it must fail in one run naming each.
+# Usage: check_planted_copies.sh [COPIES_CHECK]
+# Checks COPIES_CHECK (check_report_copies.sh by default) on copies of the
+# files it reads: as they are, it must pass them; with a report of other
+# figures in the fixture, every copy is stale, and it must fail in one run
+# naming each and nothing else; with a fourth figure, it must refuse the
+# report.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
+copies_check=${1:-$ohm_tests/docs/check_report_copies.sh}
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 # The source tree may be read-only, and its copies with it.
@@ -19,7 +22,7 @@ done
 chmod -R u+w "$tree"
 copies_check() { # prints what the copies check says, then its status
     local status=0
-    OHM_SKIP_REASONS='' "$ohm_tests/docs/check_report_copies.sh" "$tree" 2>&1 || status=$?
+    OHM_SKIP_REASONS='' "$copies_check" "$tree" 2>&1 || status=$?
     echo "status $status"
 }
 
@@ -33,10 +36,11 @@ figures() { grep -o '[0-9][0-9.]*[0-9]\|[0-9]' "$1" | paste -sd ' '; }
 read -r -a old < <(figures "$ohm_report")
 read -r -a new < <(figures "$tree/tests/report.txt")
 said=$(copies_check)
-[[ $said == *"status 1" ]] || fail "the copies check does not fail every copy gone stale: $said"
 bytes=$(wc -c <"$tree/tests/report.txt")
 windows_bytes=$((bytes + $(wc -l <"$tree/tests/report.txt")))
-expected=("README.md's example" "doc/ohm.1.in's example" "what bench/floor.c writes"
+not_report="is not the report in tests/report.txt"
+expected=("README.md's example $not_report" "doc/ohm.1.in's example $not_report"
+    "what bench/floor.c writes $not_report"
     "README.md does not say the report is $bytes bytes")
 # Every byte count the README states: the report's, and Windows's.
 while read -r stated _; do
@@ -52,7 +56,14 @@ done
 for index in 0 1 2; do
     expected+=("cmake/packaging.cmake does not say ${new[index]} ${units[index]}")
 done
-for message in "${expected[@]}"; do
-    grep -qF "check_report_copies: $message" <<<"$said" || fail "the copies check does not say \"$message\": $said"
-done
-echo "$ohm_check: the copies check passes the copies as they are and names each stale one"
+expected+=("the ${#expected[@]} copies named above are stale")
+named=$(diff <(printf 'check_report_copies: %s\n' "${expected[@]}" | sort && echo "status 1") \
+    <(sed '$d' <<<"$said" | sort && tail -n 1 <<<"$said")) ||
+    fail "the copies check does not fail naming exactly the stale copies (<: expected, >: said):"$'\n'"$named"
+
+echo 0 >>"$tree/tests/report.txt"
+said=$(copies_check)
+# It names the copies first, then stops at the figures.
+[[ $said == *"check_report_copies: tests/report.txt states 4 numbers, not 3"$'\n'"status 1" ]] ||
+    fail "the copies check does not refuse a report of four figures: $said"
+echo "$ohm_check: the copies check passes the copies as they are, names each stale one and refuses four figures"
