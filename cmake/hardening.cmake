@@ -119,16 +119,14 @@ ohm_protection(Dep PLATFORMS windows
 # The static PIE skips the dynamic loader and its symbol lookup, which is
 # most of what starting ohm costs, and still loads at a random address.
 # Debian's C library has one for these platforms only. Unused sections are
-# dropped, and on x86, where the linker packs relative relocations, the
-# relocation at start-up is cheaper.
+# dropped. Packed relative relocations saved an eighth of the start-up's
+# instructions but no time bench/run.py could measure, and lld 14 does not
+# know them: ohm links without.
 set(ohm_static_pie OFF)
 if(OHM_STATIC_PIE AND ohm_platform MATCHES "^linux-(x86|arm64)$")
     set(ohm_static_pie ON)
     set(ohm_static_pie_compile -fPIE -ffunction-sections -fdata-sections)
     set(ohm_static_pie_link -static-pie -Wl,--gc-sections)
-    if(ohm_platform STREQUAL "linux-x86")
-        list(APPEND ohm_static_pie_link -Wl,-z,pack-relative-relocs)
-    endif()
 elseif(OHM_STATIC_PIE)
     message(STATUS "ohm: no static PIE on ${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}: "
         "ohm links as its platform's programs do")
