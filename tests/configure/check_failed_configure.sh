@@ -5,20 +5,22 @@
 # A newcomer's first configure can fail for want of a compiler: cmake and
 # make are installed, g++ is not. Once it is, the release workflow run in
 # the same build folder must give the program a fresh folder gives, byte
-# for byte. Works on a copy of the tracked files, so that the tester's own
+# for byte. Works on a copy of the sources, so that the tester's own
 # build/ stays as it was.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
-require_tools cmake:cmake make:make git:git cmp:diffutils c++:g++
+require_tools cmake:cmake make:make tar:tar cmp:diffutils c++:g++
+# The newcomer's generator, CMake's default.
+unset CMAKE_GENERATOR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/source" "$work/bin"
-git -C "$ohm_source_dir" ls-files -z | (cd "$ohm_source_dir" && xargs -0 cp --parents -t "$work/source")
+tar -C "$ohm_source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/source" -xf -
 # A PATH with what configure needs but no compiler.
-for tool in cmake make sh uname git; do
+for tool in cmake make sh uname; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 cd "$work/source"
