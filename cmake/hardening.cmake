@@ -11,16 +11,14 @@
 
 if(MINGW)
     set(ohm_platform windows)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$")
-        set(ohm_platform linux-x86)
-    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-        set(ohm_platform linux-arm64)
-    else()
-        set(ohm_platform linux-other)
-    endif()
-else()
+elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(ohm_platform "")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$")
+    set(ohm_platform linux-x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(ohm_platform linux-arm64)
+else()
+    set(ohm_platform linux-other)
 endif()
 
 # A row: the protection, the platforms it is declared for, the flags that
@@ -117,18 +115,12 @@ ohm_protection(Dep PLATFORMS windows
     EVIDENCE pe-header NX_COMPAT)
 
 # The static PIE skips the dynamic loader and its symbol lookup, which is
-# most of what starting ohm costs, and still loads at a random address.
-# Debian's C library has one for these platforms only. Unused sections are
-# dropped, and on x86, where the linker packs relative relocations, the
-# relocation at start-up is cheaper.
+# most of what starting ohm costs, and still loads at a random address;
+# Debian's C library has one for these platforms only. Packed relocations
+# bought it no start-up time that bench/run.py could measure.
 set(ohm_static_pie OFF)
 if(OHM_STATIC_PIE AND ohm_platform MATCHES "^linux-(x86|arm64)$")
     set(ohm_static_pie ON)
-    set(ohm_static_pie_compile -fPIE -ffunction-sections -fdata-sections)
-    set(ohm_static_pie_link -static-pie -Wl,--gc-sections)
-    if(ohm_platform STREQUAL "linux-x86")
-        list(APPEND ohm_static_pie_link -Wl,-z,pack-relative-relocs)
-    endif()
 elseif(OHM_STATIC_PIE)
     message(STATUS "ohm: no static PIE on ${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}: "
         "ohm links as its platform's programs do")
@@ -172,8 +164,8 @@ function(ohm_harden target static)
     endif()
     if(ohm_static_pie AND static)
         list(REMOVE_ITEM link -pie)
-        list(APPEND compile ${ohm_static_pie_compile})
-        list(APPEND link ${ohm_static_pie_link})
+        list(APPEND compile -fPIE -ffunction-sections -fdata-sections)
+        list(APPEND link -static-pie -Wl,--gc-sections)
     endif()
     # SHELL: keeps each flag as given, where CMake would drop one that
     # another target option repeats.

@@ -3,11 +3,12 @@
 #
 # What every Linux toolchain file here shares, given the GNU triplet of
 # Debian's cross compiler in ohm_cross_triplet and qemu-user's emulator
-# for it in ohm_emulator; each of the files beside this one names its
-# processor, triplet and emulator and includes it. Debian installs
-# the cross C library in /usr/TRIPLET and libraries of a foreign
-# architecture from multiarch in /usr/lib/MULTIARCH, which CMake finds by
-# itself from the compiler's search path (CMAKE_LIBRARY_ARCHITECTURE).
+# for it, with any options it needs, in ohm_emulator; each of the files
+# beside this one names its processor, triplet and emulator and includes
+# it. Debian installs the cross C library in /usr/TRIPLET and libraries of
+# a foreign architecture from multiarch in /usr/lib/MULTIARCH, which CMake
+# finds by itself from the compiler's search path
+# (CMAKE_LIBRARY_ARCHITECTURE).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${ohm_cross_triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${ohm_cross_triplet}-g++)
@@ -22,4 +23,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # qemu-user finds the C library for dynamically linked programs, such as
 # the tests, in the cross sysroot.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ohm_emulator} -L /usr/${ohm_cross_triplet} ${ohm_emulator_options})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ohm_emulator} -L /usr/${ohm_cross_triplet})
