@@ -1,29 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 #
-# Packages, made by CPack's generators: on Linux a Debian package, an RPM
-# where rpmbuild is installed and a .tar.gz of the static program;
-# elsewhere a .tar.gz, or on Windows a .zip; and, but on Windows, from a
-# git checkout, the source tarball (git archive, run by CPack's External
-# generator, which comes last). packaging/cpack.cmake gives each package its components and
-# shuts out what the packer's environment would change in it.
-
-# The package preset names its package folder here, so that configuring
-# removes the packages the last step put there: a failed configure or
-# build leaves none. What the step put there it records in the build
-# folder (packaging/external.cmake).
-set(CPACK_OHM_PACKAGES_MADE "${PROJECT_BINARY_DIR}/packages-made.txt")
-if(DEFINED CPACK_PACKAGE_DIRECTORY)
-    set(CPACK_OHM_PACKAGE_STEP_FOLDER "${CPACK_PACKAGE_DIRECTORY}")
-    include(packaging/packages.cmake)
-    # Not while a package step of this build folder runs, which has removed
-    # them itself: its own build may configure again, and must not wait.
-    file(LOCK "${PROJECT_BINARY_DIR}/package.lock" GUARD FILE TIMEOUT 0 RESULT_VARIABLE busy)
-    if(NOT busy)
-        ohm_remove_earlier_packages("${CPACK_OHM_PACKAGES_MADE}" "${CPACK_PACKAGE_DIRECTORY}")
-        file(LOCK "${PROJECT_BINARY_DIR}/package.lock" RELEASE)
-    endif()
-endif()
+# Packages, made by CPack's generators where CPack writes them: on Linux a
+# Debian package, an RPM where rpmbuild is installed and a .tar.gz of the
+# static program; elsewhere a .tar.gz, or on Windows a .zip. CPack's
+# External generator comes last: it adds, but on Windows, the source
+# tarball, and writes SHA256SUMS of what this run made
+# (packaging/external.cmake). packaging/cpack.cmake gives each package
+# its components.
 
 set(OHM_PACKAGE_CONTACT "The ohm authors <ohm@example.org>" CACHE STRING
     "Who answers for the packages, as 'Name <address>': the Debian Maintainer")
@@ -52,9 +36,9 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/packer.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/packer.cmake)
 set(CPACK_OHM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_OHM_BINARY_DIR ${PROJECT_BINARY_DIR})
-# The Debian package and the RPM hold the components of their own
-# ecosystem (packaging/cpack.cmake), in one file each; the archives
-# hold what cmake --install installs.
+set(CPACK_OHM_STRIP ${CMAKE_STRIP})
+# Each package holds the components its ecosystem wants
+# (packaging/cpack.cmake), in one file.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -73,16 +57,12 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 else()
     set(CPACK_GENERATOR TGZ)
 endif()
-# Last, so that its script finds every other package made
-# (packaging/external.cmake).
 list(APPEND CPACK_GENERATOR External)
-# The source tarball is the last commit's, so only a checkout has one.
-if(NOT WIN32 AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
-    set(CPACK_OHM_SOURCE_TARBALL ON)
-elseif(NOT WIN32)
-    message(STATUS "ohm: no source tarball among the packages: ${PROJECT_SOURCE_DIR} is no git checkout")
-endif()
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/external.cmake)
+# The Linux packages' step makes it; the Windows one would make the same.
+if(NOT WIN32)
+    set(CPACK_OHM_SOURCE_TARBALL ON)
+endif()
 # CPack's own source package would pack the source folder as it stands,
 # build folders and all; package_source makes the source tarball instead.
 set(CPACK_SOURCE_GENERATOR External)

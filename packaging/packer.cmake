@@ -2,52 +2,60 @@
 # Copyright (c) 2026 The ohm authors
 #
 # Run by CPack before it packs what it has installed (CPACK_PRE_BUILD_SCRIPTS)
-# and after (CPACK_POST_BUILD_SCRIPTS): what CPack 3.25 leaves of the
-# packer in the packages, as two packers' packages show, goes. The modes
-# of the folders and of the .deb's members follow the packer's umask and
-# a setgid folder above, the files' times their checkout's, a .tar.gz
-# names the packer as owner, and a .zip lists its members as the file
-# system does, with the packer's ids, in the packer's time zone.
+# and after (CPACK_POST_BUILD_SCRIPTS). The fixes here are those that
+# reprotest (tests/release/check_reproducible.sh) or lintian show needed.
 
-if(NOT DEFINED CPACK_PACKAGE_FILES)
-    execute_process(COMMAND chmod -R u=rwX,go=rX,a-s "${CPACK_TEMPORARY_DIRECTORY}"
+if(CPACK_GENERATOR STREQUAL "External")
+    return()
+elseif(NOT DEFINED CPACK_PACKAGE_FILES)
+    # As dh_strip does: lintian's binary-has-unneeded-section.
+    file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*ohm")
+    list(FILTER programs INCLUDE REGEX "/bin/ohm$")
+    foreach(program IN LISTS programs)
+        execute_process(COMMAND "${CPACK_OHM_STRIP}" --remove-section=.comment "${program}"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+    # reprotest's umask variation: CPack installs with the packer's.
+    execute_process(COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}"
         COMMAND_ERROR_IS_FATAL ANY)
-    # rpmbuild and zip take the files' own times, which an older checkout
-    # or build makes earlier than the last commit.
-    execute_process(COMMAND find "${CPACK_TEMPORARY_DIRECTORY}" -exec
-        touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} {} +
-        COMMAND_ERROR_IS_FATAL ANY)
-elseif(CPACK_GENERATOR STREQUAL "DEB")
-    # dpkg-deb gives the members mode 0644, and their times and the
-    # compression stay.
+    return()
+endif()
+
+# What this run made, for SHA256SUMS (packaging/external.cmake); CPack
+# copies each into its folder under the same name.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    get_filename_component(name "${package}" NAME)
+    set_property(GLOBAL APPEND PROPERTY OHM_PACKAGES_MADE "${name}")
+endforeach()
+if(CPACK_GENERATOR STREQUAL "DEB")
+    # reprotest's umask variation: CPack gives the .deb's ar members the
+    # packer's umask, and dpkg-deb, packing the same tree again, 0644.
     set(tree "${CPACK_TOPLEVEL_DIRECTORY}/rebuilt")
     file(REMOVE_RECURSE "${tree}")
-    # The folders it unpacks into take a setgid bit from above, which
-    # dpkg-deb refuses.
     execute_process(COMMAND dpkg-deb --raw-extract "${CPACK_PACKAGE_FILES}" "${tree}"
         COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND chmod -R u=rwX,go=rX,a-s "${tree}" COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip -z9 --build "${tree}"
+    execute_process(COMMAND dpkg-deb --root-owner-group --build "${tree}"
         "${CPACK_PACKAGE_FILES}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
-    # zip packs the same tree again: in name order, without the packer's
-    # uid and gid (-X) or folders (-D), dated in UTC rather than the
-    # packer's time zone, without what ZIPOPT or ZIP would add.
+    # reprotest's file order (disorderfs), time and time zone variations:
+    # zip packs the same tree again, in name order, without the packer's
+    # uid and gid (-X) or folders (-D), dated by the last commit in UTC.
     string(REGEX REPLACE "([*?])" "[\\1]" top "${CPACK_TOPLEVEL_DIRECTORY}")
     file(GLOB_RECURSE members LIST_DIRECTORIES false RELATIVE "${CPACK_TOPLEVEL_DIRECTORY}"
         "${top}/${CPACK_PACKAGE_FILE_NAME}/*")
     file(REMOVE "${CPACK_PACKAGE_FILES}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=ZIPOPT --unset=ZIP TZ=UTC0
+    execute_process(COMMAND touch --date=@$ENV{SOURCE_DATE_EPOCH} ${members}
+        WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
             zip -X -D -9 -q "${CPACK_PACKAGE_FILES}" ${members}
         WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
-    # GNU tar packs the same tree again, owned by root, in name order,
-    # without what TAR_OPTIONS or GZIP in the environment would add.
+    # reprotest's file order variation (disorderfs): CPack packs in the
+    # folders' order, GNU tar the same tree again in name order.
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env --unset=TAR_OPTIONS --unset=GZIP
-            tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
+        COMMAND tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
             --mtime=@$ENV{SOURCE_DATE_EPOCH} --directory=${CPACK_TOPLEVEL_DIRECTORY}
             ${CPACK_PACKAGE_FILE_NAME}
-        COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9 --no-name
+        COMMAND gzip -9 --no-name
         OUTPUT_FILE "${CPACK_PACKAGE_FILES}" COMMAND_ERROR_IS_FATAL ANY)
 endif()

@@ -7,12 +7,13 @@
 
 # On the PATH alone, where CPack looks for it.
 find_program(OHM_RPMBUILD rpmbuild NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
+# Why not, said by the package step (packaging/cpack.cmake).
 if(CMAKE_CROSSCOMPILING)
     # CPack would name the build machine's architecture.
-    message(STATUS "No RPM among the packages of a cross build")
+    set(CPACK_OHM_NO_RPM "a cross build")
     return()
 elseif(NOT OHM_RPMBUILD)
-    message(STATUS "No RPM among the packages: rpmbuild not found (Debian package rpm)")
+    set(CPACK_OHM_NO_RPM "rpmbuild not found (Debian package rpm)")
     return()
 endif()
 list(APPEND CPACK_GENERATOR RPM)
@@ -20,20 +21,20 @@ set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 # The folders that the filesystem package owns, which CPack would
 # otherwise claim for ohm.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
+    /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1
+    /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
 # The Packager is the Debian package's Maintainer, with rpm's macro and
 # escape characters doubled.
 string(REPLACE "%" "%%" ohm_packager "${OHM_PACKAGE_CONTACT}")
 string(REPLACE "\\" "\\\\" ohm_packager "${ohm_packager}")
 # rpmbuild names the packer's host; links the program's build ID under
 # /usr/lib/.build-id with Debian 12's rpm and not with Debian 13's; and
-# dates the RPM by the clock and the program, which its own steps rewrite
-# after the staging (packaging/packer.cmake), by the time of that, unless
-# told to take SOURCE_DATE_EPOCH (packaging/cpack.cmake).
+# dates the RPM by the clock and its files by their own times, unless told
+# to take SOURCE_DATE_EPOCH (packaging/cpack.cmake).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${ohm_packager}
 %define _buildhost reproducible
 %define _build_id_links none

@@ -64,16 +64,62 @@ if texts != [terms.strip()]:
 PYTHON
 ) || fail "the copyright file in $name $findings"
 
-# Each release as its version and its day, newest first.
-gzip --decompress --stdout "$documents/changelog.gz" >"$work/changelog"
-news_releases=$(sed -n 's/^ohm \([^ ]*\) (\([0-9-]*\))$/\1 \2/p' NEWS)
-changelog_releases=$(dpkg-parsechangelog --file "$work/changelog" --all --format rfc822 |
-    sed -n 's/^Version: //p; s/^Date: //p' | paste -d '\t' - - |
-    while IFS=$'\t' read -r version date; do
-        echo "$version $(date --utc --date="$date" +%F)"
-    done)
-if [[ -z $news_releases || $changelog_releases != "$news_releases" ]]; then
-    diff <(echo "$news_releases") <(echo "$changelog_releases") >&2 || true
-    fail "the changelog in $name does not give NEWS's releases and days (above, NEWS < changelog)"
+# Each release as its version and its day, newest first; dpkg-parsechangelog
+# warns of a weekday that does not fit the day, which fails too.
+# changelog_gives_news FOLDER: the Debian package made in FOLDER from this
+# NEWS, with a copy of NEWS as it stood, fails unless its changelog does.
+changelog_gives_news() {
+    local news_releases changelog_releases
+    gzip --decompress --stdout "$1/unpacked/usr/share/doc/ohm/changelog.gz" >"$1/changelog"
+    news_releases=$(sed -n 's/^ohm \([^ ]*\) (\([0-9-]*\))$/\1 \2/p' "$1/NEWS")
+    changelog_releases=$(dpkg-parsechangelog --file "$1/changelog" --all --format rfc822 2>"$1/warnings" |
+        sed -n 's/^Version: //p; s/^Date: //p' | paste -d '\t' - - |
+        while IFS=$'\t' read -r version date; do
+            echo "$version $(date --utc --date="$date" +%F)"
+        done)
+    if [[ -s $1/warnings ]]; then
+        cat "$1/warnings" >&2
+        fail "dpkg-parsechangelog warns about the changelog in $(basename "$deb") (above)"
+    elif [[ -z $news_releases || $changelog_releases != "$news_releases" ]]; then
+        diff <(echo "$news_releases") <(echo "$changelog_releases") >&2 || true
+        fail "the changelog in $(basename "$deb") does not give NEWS's releases and days (above, NEWS < changelog)"
+    fi
+}
+cp NEWS "$work/NEWS"
+changelog_gives_news "$work"
+
+# Days a date's arithmetic could get wrong: a leap day, the first day
+# after one, a century that is a leap year, the turn of a year.
+git clone --quiet . "$work/dates"
+cat >>"$work/dates/NEWS" <<'NEWS'
+
+ohm 0.4.0 (2024-02-29)
+
+  * A leap day.
+
+ohm 0.3.0 (2000-03-01)
+
+  * After the leap day of a century that is a leap year.
+
+ohm 0.2.0 (2000-02-29)
+
+  * That leap day.
+
+ohm 0.1.0 (1999-12-31)
+
+  * The last day of a year.
+NEWS
+(cd "$work/dates" && debian_package "$work/dates-package")
+cp "$work/dates/NEWS" "$work/dates-package/NEWS"
+changelog_gives_news "$work/dates-package"
+
+# A line that begins like a heading but is none stops the package step,
+# naming NEWS and the line.
+git clone --quiet . "$work/unreleased"
+sed -i '1i ohm 1.1.0 (unreleased)\n' "$work/unreleased/NEWS"
+if (cd "$work/unreleased" && debian_package "$work/unreleased-package") 2>"$work/unreleased.log"; then
+    fail "a NEWS that begins with 'ohm 1.1.0 (unreleased)' made a Debian package"
 fi
-echo "check_debian_files: $name has a DEP-5 copyright file with LICENSE's terms and a changelog with the releases of NEWS, each of its day"
+grep -q "NEWS: 'ohm 1.1.0 (unreleased)' is no heading" "$work/unreleased-package/package.log" ||
+    { cat "$work/unreleased.log" >&2; fail "a NEWS line 'ohm 1.1.0 (unreleased)' stops the package step without naming NEWS and the line"; }
+echo "check_debian_files: $name has a DEP-5 copyright file with LICENSE's terms and a changelog with the releases of NEWS, each of its day, for leap days too; a NEWS line like a heading but none stops the step"

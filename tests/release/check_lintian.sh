@@ -4,9 +4,10 @@
 # Usage: check_lintian.sh [CONTACT]
 # Makes the Debian package with the README's command, OHM_PACKAGE_CONTACT
 # set to CONTACT if given, else the default, in a folder of its own, and
-# fails unless lintian, pedantic, finds no error and no warning in it and
-# the package names the contact as Maintainer. CI gives it a contact that
-# is no 'Name <address>' too, which lintian must fail.
+# fails unless lintian finds nothing in it, not even an informational or
+# pedantic tag, and the package names the contact (or the default) as
+# Maintainer. CI gives it a contact that is no 'Name <address>' too,
+# which lintian must fail.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -17,15 +18,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 contact=()
 [[ $# -eq 0 ]] || contact=("-DOHM_PACKAGE_CONTACT=$1")
+expected=${1:-The ohm authors <ohm@example.org>}
 {
     cmake --preset package -B "$work/build" "${contact[@]}" &&
         cmake --build "$work/build" && cpack -G DEB --config "$work/build/CPackConfig.cmake" -B "$work/package"
 } >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "the Debian package could not be made"; }
 deb=$(echo "$work"/package/ohm_*.deb)
 [[ -f $deb ]] || fail "no Debian package made"
-lintian --fail-on error,warning --pedantic --info "$deb" \
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic --info "$deb" \
     2> >(grep -vx 'running with root privileges is not recommended!' >&2) ||
     fail "lintian fails $(basename "$deb")"
 maintainer=$(dpkg-deb --field "$deb" Maintainer)
-[[ $# -eq 0 || $maintainer == "$1" ]] || fail "$(basename "$deb") names $maintainer as Maintainer, not $1"
+[[ $maintainer == "$expected" ]] || fail "$(basename "$deb") names $maintainer as Maintainer, not $expected"
 echo "check_lintian: lintian passes $(basename "$deb"), maintained by $maintainer"

@@ -44,7 +44,7 @@ commit_time=$(git log -1 --format=%ct)
 # why each finding it filters stands.
 rpmlint -c "$configuration" "$rpm" >"$scratch/rpmlint" 2>&1 ||
     { cat "$scratch/rpmlint" >&2; fail "rpmlint fails $rpm"; }
-[[ $(rpm -qpL "$rpm") == /usr/share/doc/ohm/LICENSE ]] || fail "$rpm marks not LICENSE alone with %license"
+[[ $(rpm -qpL "$rpm") == /usr/share/licenses/ohm/LICENSE ]] || fail "$rpm marks not LICENSE alone with %license"
 
 field() { # NAME: the value rpm -qpi shows for it
     rpm -qpi "$rpm" | sed -n "s/^$1 *: //p"
@@ -61,16 +61,17 @@ description=$(rpm -qpi "$rpm" | sed '1,/^Description :$/d')
 rpm -qpl "$rpm" >"$scratch/listed"
 rpm -qp --queryformat '[%{FILEMODES:perms} %{FILEMTIMES} %{FILENAMES}\n]' "$rpm" |
     sort -u >"$scratch/files"
-for path in /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/bin /usr/lib /usr; do
+for path in /usr/share/man /usr/share/man/man1 /usr/share/licenses /usr/share/doc /usr/bin /usr/lib /usr; do
     ! grep -qx -- "$path" "$scratch/listed" || fail "$rpm owns the system's folder $path"
 done
 sed -E 's/^(\S+) \S+ /\1 /' "$scratch/files" | sort -u >"$scratch/modes"
 diff - "$scratch/modes" >&2 <<'EOF' || fail "$rpm does not hold ohm's files, with their usual modes"
--rw-r--r-- /usr/share/doc/ohm/LICENSE
 -rw-r--r-- /usr/share/doc/ohm/README.md
+-rw-r--r-- /usr/share/licenses/ohm/LICENSE
 -rw-r--r-- /usr/share/man/man1/ohm.1.gz
 -rwxr-xr-x /usr/bin/ohm
 drwxr-xr-x /usr/share/doc/ohm
+drwxr-xr-x /usr/share/licenses/ohm
 EOF
 if grep -v "^\S\+ $commit_time " "$scratch/files" >&2; then
     fail "these files of $rpm do not carry the last commit's time"

@@ -4,9 +4,11 @@
 # Usage: check_windows_zip.sh
 # Builds the Windows .zip with the package-windows workflow, a MinGW-w64
 # cross build, and checks that
-# build/package-windows holds the .zip and SHA256SUMS and nothing else,
-# that sha256sum -c accepts them, that the .zip holds the program, the
-# README and the licence, in name order and without folder entries, that
+# build/package-windows holds the .zip and SHA256SUMS beside CPack's own
+# folder, that sha256sum -c accepts them, that the .zip holds the program,
+# the README and the licence, the last two as README.txt and LICENSE.txt
+# with CRLF line ends for Notepad, in name order and without folder
+# entries, that
 # ohm.exe's PE header carries the last commit's time and asks for ASLR
 # with high-entropy addresses and for DEP, and that ohm.exe from the .zip
 # prints exactly the report under wine, with the line ends of Windows.
@@ -33,20 +35,22 @@ zips=("$folder"/ohm-*-win64.zip)
 [[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || fail "expected one ohm-*-win64.zip in $folder"
 zip=${zips[0]}
 top=$(basename "$zip" .zip)
-files=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+files=$(find "$folder" -mindepth 1 -maxdepth 1 ! -name _CPack_Packages -printf '%P\n' | sort)
 [[ $files == "$(printf '%s\n' SHA256SUMS "${zip##*/}" | sort)" ]] ||
     fail "$folder holds $(echo "$files" | paste -sd ' ')"
 (cd "$folder" && sha256sum --check --strict --quiet SHA256SUMS) || fail "sha256sum -c fails in $folder"
 
 unzip -Z1 "$zip" >"$scratch/members"
 diff - "$scratch/members" >&2 <<EOF || fail "$zip does not hold the program, the README and the licence, in name order"
-$top/LICENSE
-$top/README.md
+$top/LICENSE.txt
+$top/README.txt
 $top/ohm.exe
 EOF
 unzip -q "$zip" -d "$scratch/unpacked"
-cmp --silent "$scratch/unpacked/$top/README.md" README.md || fail "README.md in $zip differs"
-cmp --silent "$scratch/unpacked/$top/LICENSE" LICENSE || fail "LICENSE in $zip differs"
+for document in README.md LICENSE; do
+    sed 's/$/\r/' "$document" | cmp --silent - "$scratch/unpacked/$top/${document%.md}.txt" ||
+        fail "${document%.md}.txt in $zip is not $document with CRLF line ends"
+done
 
 exe=$scratch/unpacked/$top/ohm.exe
 objdump --private-headers "$exe" >"$scratch/headers"

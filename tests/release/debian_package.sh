@@ -6,14 +6,12 @@
 # their own, each made as the package preset makes it, with the CMake
 # arguments the check gives, in a folder of the check's own.
 
-# The maintainer every such package names: lintian wants a name and an
-# address, which the project's own default contact lacks.
+# The maintainer every such package names: a packager's, not the default.
 debian_package_contact='Package Maintainer <maintainer@example.org>'
 
 # debian_package FOLDER [CMAKE_ARGUMENT...]
 # Configures the package preset into FOLDER/build with the arguments given,
-# builds it, makes its packages into FOLDER/package (all of them: the step
-# moves them there only as a complete set), unpacks the Debian package
+# builds it, makes its packages into FOLDER/package, unpacks the Debian package
 # into FOLDER/unpacked, and sets deb to it and program to the ohm in it.
 # Shows the log and fails where a step fails or other than one Debian
 # package is made.
