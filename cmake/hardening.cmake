@@ -57,12 +57,10 @@ ohm_protection(StackClashProtection PLATFORMS ${ohm_linux}
     COMPILE -fstack-clash-protection OFF_COMPILE -fno-stack-clash-protection
     LACKING -fstack-clash-protection
     EVIDENCE switch "-f(no-)?stack-clash-protection" "-fstack-clash-protection")
-# On ELF the linker marks the program for the CPU to enforce it only where
-# every object linked in is marked; the checker says which.
 ohm_protection(ControlFlowProtection PLATFORMS linux-x86
     COMPILE -fcf-protection OFF_COMPILE -fcf-protection=none
     LACKING -fcf-protection
-    EVIDENCE marked-switch "-f(no-)?cf-protection(=.*)?" "-fcf-protection(=full)?" IBT SHSTK)
+    EVIDENCE switch "-f(no-)?cf-protection(=.*)?" "-fcf-protection(=full)?")
 # MinGW records no switches, but a function that may be called indirectly,
 # as main is, starts with endbr.
 ohm_protection(ControlFlowProtection PLATFORMS windows
@@ -72,7 +70,7 @@ ohm_protection(ControlFlowProtection PLATFORMS windows
 ohm_protection(BranchProtection PLATFORMS linux-arm64
     COMPILE -mbranch-protection=standard OFF_COMPILE -mbranch-protection=none
     LACKING -mbranch-protection=standard
-    EVIDENCE marked-switch "-mbranch-protection=.*" "-mbranch-protection=standard" BTI PAC)
+    EVIDENCE switch "-mbranch-protection=.*" "-mbranch-protection=standard")
 # The highest level that gives no warning: GCC before 12 lacks what level
 # 3 needs, and glibc warns that it treats 3 as 2 there. Undefined first, in
 # -Wp, after every other definition, so that one of the builder's own

@@ -79,9 +79,9 @@ for row in "${rows[@]}"; do
     what=${evidence[0]}
     set -- "${evidence[@]:2}"
     case ${evidence[1]} in
-    # Whether the CPU enforces what a marked switch gives depends on every
-    # object linked in, the C library's too: not the code's to give.
-    switch | marked-switch) switched "$what" "$1" "$2" || true ;;
+    # Whether the CPU enforces control-flow or branch protection depends on
+    # every object linked in, the C library's too: not the code's to give.
+    switch) switched "$what" "$1" "$2" || true ;;
     # GCC's fortified fprintf leaves __fprintf_chk; Clang calls the plain
     # one, but records the -D that GCC leaves out. The C library's headers
     # fortify nothing without the optimiser.
