@@ -3,6 +3,10 @@
 #
 # Read by CPack before each package it makes (CPACK_PROJECT_CONFIG_FILE).
 
+# SHA256SUMS stands for a whole set: before anything else of a package can
+# fail, it goes, and only the External generator, run last, writes it again.
+file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
+
 # CPack 3.25 takes a [ or ] in a path for list brackets, and reads a path
 # with a letter beyond ASCII only in a UTF-8 locale: either way it fails,
 # without saying why.
@@ -35,10 +39,6 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     endif()
     set(ENV{SOURCE_DATE_EPOCH} "${ohm_time}")
 endif()
-
-# SHA256SUMS stands for a whole set: once a package changes, it goes, and
-# only the External generator, run last, writes it again.
-file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
 
 # The Debian package and the RPM take the dynamic program where there is
 # one; Debian states the licence in its copyright file.
