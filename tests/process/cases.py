@@ -66,8 +66,6 @@ class Case:
     # For REGULAR_FILE: the size the file may grow to (RLIMIT_FSIZE).
     file_size_limit: int | None = None
     fault: Fault | None = None
-    # Whether the dynamic twin runs the case too, where there is one.
-    every_build: bool = False
 
     @property
     def environment(self) -> dict[str, str]:
@@ -130,7 +128,7 @@ def table(system: str) -> list[Case]:
         Case("ComesOneWritePerLine", out=tuple(lines), err="", status=0, stdout=PACKETS),
         # A static C++ runtime knows only the C locale, so only a dynamic
         # build shows whether ohm lets the user's locale into its report.
-        prints_the_report("KeepsDecimalPointInGermanLocale", env=GERMAN, every_build=True),
+        prints_the_report("KeepsDecimalPointInGermanLocale", env=GERMAN),
         Case(
             "StdoutOnFullDevice",
             out=None,

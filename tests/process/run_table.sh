@@ -11,7 +11,10 @@ source "$(dirname "$0")/../lib.sh"
 if ! python3 -c 'import pytest' 2>/dev/null; then
     skip "it needs python3 with pytest (Debian package python3-pytest), which $(command -v python3 || echo 'the PATH') lacks"
 fi
-# Only the plugins named here: the tester's own would change the run.
+# Only the plugins and options named here: the tester's own would change
+# the run (PYTEST_ADDOPTS=--co passes every case unrun). The table is named,
+# as pytest takes a [ in the folder's path for a test's parameters.
+unset PYTEST_ADDOPTS PYTEST_PLUGINS
 export PYTEST_DISABLE_PLUGIN_AUTOLOAD=1
 cd "$ohm_tests/process"
-exec python3 -B -m pytest "$@"
+exec python3 -B -m pytest "$@" test_table.py

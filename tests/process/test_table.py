@@ -231,7 +231,8 @@ def run(command, case, environment):
 def test_case(case, pytestconfig, emulator, emulator_environment, request):
     environment = request.getfixturevalue("german") if case.env is cases.GERMAN else case.environment
     builds = [pytestconfig.getoption("ohm")]
-    if case.every_build and pytestconfig.getoption("ohm_dynamic"):
+    # The packages carry the dynamic twin, and only it takes a locale.
+    if pytestconfig.getoption("ohm_dynamic"):
         builds.append(pytestconfig.getoption("ohm_dynamic"))
     expected = {"out": case.out, "err": case.err, "status": case.status}
     for build in builds:
