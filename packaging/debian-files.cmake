@@ -39,6 +39,9 @@ foreach(line IN LISTS ohm_news)
 endforeach()
 set(ENV{SOURCE_DATE_EPOCH} "${ohm_epoch}")
 string(REGEX REPLACE "\n\n$" "\n" ohm_changelog "${ohm_changelog}${ohm_signature}")
+# Made anew, so that a link of either name is replaced, not written through.
+file(REMOVE "${CPACK_OHM_BINARY_DIR}/changelog" "${CPACK_OHM_BINARY_DIR}/changelog.gz"
+    "${CPACK_OHM_BINARY_DIR}/copyright")
 file(WRITE "${CPACK_OHM_BINARY_DIR}/changelog" "${ohm_changelog}")
 execute_process(COMMAND "${CPACK_OHM_GZIP}" -9 --no-name --force "${CPACK_OHM_BINARY_DIR}/changelog"
     COMMAND_ERROR_IS_FATAL ANY)

@@ -5,6 +5,8 @@
 # source tarball, then SHA256SUMS of every package this run made, last.
 
 set(folder "${CPACK_OHM_PACKAGE_FOLDER}")
+set(scratch "${folder}/_CPack_Packages")
+file(MAKE_DIRECTORY "${scratch}")
 get_property(packages GLOBAL PROPERTY OHM_PACKAGES_MADE)
 if(CPACK_OHM_SOURCE_TARBALL AND EXISTS "${CPACK_OHM_SOURCE_DIR}/.git")
     set(tarball "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
@@ -21,13 +23,20 @@ if(CPACK_OHM_SOURCE_TARBALL AND EXISTS "${CPACK_OHM_SOURCE_DIR}/.git")
             "since: the other packages are built from them")
     endif()
     # git's default tar.umask, 0002, would make its files writable by the
-    # group; a packer's own would change the modes (reprotest, given a
-    # global git configuration, shows it: tests/release/check_reproducible.sh).
+    # group, and a packer's global attributes could leave files out or
+    # change them, as reprotest shows, given such a git configuration
+    # (tests/release/check_reproducible.sh); gzip compresses, not git's
+    # configured command. Made among CPack's own files in the package
+    # folder, and renamed, so that a link of that name is replaced, not
+    # written through.
     execute_process(
-        COMMAND git -c tar.umask=0022 archive --format=tar.gz -9
-            --prefix=${CPACK_SOURCE_PACKAGE_FILE_NAME}/ --output=${folder}/${tarball}
+        COMMAND git -c tar.umask=0022 -c core.attributesFile=/dev/null archive --format=tar
+            --prefix=${CPACK_SOURCE_PACKAGE_FILE_NAME}/
             --add-file=${CPACK_TEMPORARY_DIRECTORY}/.source-date-epoch HEAD
+        COMMAND gzip -9 --no-name
+        OUTPUT_FILE ${scratch}/${tarball}
         WORKING_DIRECTORY "${CPACK_OHM_SOURCE_DIR}" COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME "${scratch}/${tarball}" "${folder}/${tarball}")
     list(APPEND packages "${tarball}")
 elseif(CPACK_OHM_SOURCE_TARBALL)
     message(STATUS "No source tarball among the packages: ${CPACK_OHM_SOURCE_DIR} is no git "
@@ -40,12 +49,12 @@ foreach(name IN LISTS packages)
     string(APPEND sums "${sum}  ${name}\n")
 endforeach()
 # file(WRITE) says nothing of a full disk: what was written is read back.
-file(WRITE "${folder}/SHA256SUMS.part" "${sums}")
-file(SHA256 "${folder}/SHA256SUMS.part" written)
+set(written_sums "${scratch}/SHA256SUMS")
+file(WRITE "${written_sums}" "${sums}")
+file(SHA256 "${written_sums}" written)
 string(SHA256 meant "${sums}")
 if(NOT written STREQUAL meant)
-    file(REMOVE "${folder}/SHA256SUMS.part")
-    message(FATAL_ERROR "Cannot write ${folder}/SHA256SUMS")
+    message(FATAL_ERROR "Cannot write ${written_sums}")
 endif()
-file(RENAME "${folder}/SHA256SUMS.part" "${folder}/SHA256SUMS")
+file(RENAME "${written_sums}" "${folder}/SHA256SUMS")
 message(STATUS "Made ${folder}/SHA256SUMS")

@@ -18,6 +18,11 @@ elseif(NOT DEFINED CPACK_PACKAGE_FILES)
     # reprotest's umask variation: CPack installs with the packer's.
     execute_process(COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}"
         COMMAND_ERROR_IS_FATAL ANY)
+    # dpkg-deb and rpmbuild date a file by SOURCE_DATE_EPOCH only where it
+    # is newer, and the clock can be behind the last commit: reprotest
+    # shows it, given such a commit (tests/release/check_reproducible.sh).
+    execute_process(COMMAND find "${CPACK_TEMPORARY_DIRECTORY}" -exec
+        touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} {} + COMMAND_ERROR_IS_FATAL ANY)
     return()
 endif()
 

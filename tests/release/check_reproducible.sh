@@ -8,7 +8,8 @@
 # packages, bit for bit; diffoscope shows how they differ. Left out:
 # user_group, which needs a second user reprotest may sudo to. The second
 # packer also has a global git configuration (GIT_CONFIG_GLOBAL) that asks
-# for CRLF line ends and a umask that shuts out the group and others.
+# for CRLF line ends, a umask that shuts out the group and others,
+# attributes that leave files out, and a compressor of its own.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -26,9 +27,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
 git clone --quiet . "$work/ohm"
-printf '%s\n' '[core]' '    autocrlf = true' '    eol = crlf' '[tar]' '    umask = 0077' \
-    >"$work/gitconfig"
+printf '%s\n' '[core]' '    autocrlf = true' '    eol = crlf' "    attributesFile = $work/attributes" \
+    '[tar]' '    umask = 0077' '[tar "tar.gz"]' '    command = gzip -1 -c' >"$work/gitconfig"
+printf '%s\n' '*.md export-ignore' '* text eol=crlf' >"$work/attributes"
 cd "$work/ohm"
+# A last commit dated ahead of the first build's clock, as a commit made
+# on a machine whose clock is fast is.
+GIT_COMMITTER_DATE=$(date --rfc-email --date=tomorrow) git -c user.name=ohm -c user.email=ohm@example.org \
+    commit --quiet --allow-empty --message="A commit of tomorrow's"
 # reprotest takes the variable's value for a pattern, which a . in the
 # folder's name would match any letter.
 timeout 900 reprotest --variations=+all,-user_group \
