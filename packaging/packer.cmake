@@ -39,6 +39,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     file(REMOVE_RECURSE "${tree}")
     execute_process(COMMAND dpkg-deb --raw-extract "${CPACK_PACKAGE_FILES}" "${tree}"
         COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND touch --date=@$ENV{SOURCE_DATE_EPOCH} "${tree}" "${tree}/DEBIAN"
+        COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND dpkg-deb --root-owner-group --build "${tree}"
         "${CPACK_PACKAGE_FILES}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "ZIP")

@@ -32,10 +32,13 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 string(REPLACE "%" "%%" ohm_packager "${OHM_PACKAGE_CONTACT}")
 string(REPLACE "\\" "\\\\" ohm_packager "${ohm_packager}")
 # rpmbuild names the packer's host; links the program's build ID under
-# /usr/lib/.build-id with Debian 12's rpm and not with Debian 13's; and
-# dates the RPM by the clock and its files by their own times, unless told
-# to take SOURCE_DATE_EPOCH (packaging/cpack.cmake).
+# /usr/lib/.build-id with Debian 12's rpm and not with Debian 13's; dates
+# the RPM by the clock and its files by their own times, unless told to
+# take SOURCE_DATE_EPOCH (packaging/cpack.cmake); and strips the stripped
+# program again, dating it by the clock, as reprotest shows given a last
+# commit ahead of it (tests/release/check_reproducible.sh).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${ohm_packager}
+%define __strip /bin/true
 %define _buildhost reproducible
 %define _build_id_links none
 %define use_source_date_epoch_as_buildtime 1
