@@ -4,8 +4,9 @@
 # Usage: check_planted_copies.sh [COPIES_CHECK]
 # Checks COPIES_CHECK (check_report_copies.sh by default) on copies of the
 # files it reads: as they are, it must pass them; with a report of other
-# figures in the fixture, every copy is stale, and it must fail in one run
-# naming each and nothing else; with a fourth figure, it must refuse the
+# figures in the fixture, and the README stating its size with a digit
+# before it, every copy is stale, and it must fail in one run naming each
+# and nothing else; with a fourth figure, it must refuse the
 # report.
 set -euo pipefail
 
@@ -35,8 +36,10 @@ cmp --silent "$ohm_report" "$tree/tests/report.txt" && fail "tests/report.txt ha
 figures() { grep -o '[0-9][0-9.]*[0-9]\|[0-9]' "$1" | paste -sd ' '; }
 read -r -a old < <(figures "$ohm_report")
 read -r -a new < <(figures "$tree/tests/report.txt")
-said=$(copies_check)
 bytes=$(wc -c <"$tree/tests/report.txt")
+# A count that holds the report's is not the report's.
+echo "1$bytes bytes" >>"$tree/README.md"
+said=$(copies_check)
 windows_bytes=$((bytes + $(wc -l <"$tree/tests/report.txt")))
 not_report="is not the report in tests/report.txt"
 expected=("README.md's example $not_report" "doc/ohm.1.in's example $not_report"

@@ -43,6 +43,7 @@ source=$staging/$name
 # Read-only, and, since root may write there all the same, compared with
 # itself afterwards.
 chmod -R a-w "$source"
+[[ -z $(find "$source" ! -type l -perm /222) ]] || fail "chmod left $source writable"
 snapshot() { find "$source" -printf '%P %y %s %m %T@\n' | sort; }
 snapshot >"$staging/source-before"
 

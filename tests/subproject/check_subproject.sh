@@ -6,8 +6,9 @@
 # project with ohm as its subproject, and fails unless ohm adds only its
 # target: configure warns about nothing, the parent's program compiles and
 # links as it does without ohm, $<TARGET_FILE:ohm> prints the report, the
-# parent has no tests of ohm's, and its install and its package hold only
-# its own file.
+# parent, with BUILD_TESTING on, has no tests of ohm's (and has them, with
+# an ohm that adds them wherever it is), and its install and its package
+# hold only its own file.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -35,8 +36,22 @@ commands() { # BUILD: how the parent's program compiles and links
 [[ $(commands "$work/alone") == "$(commands "$work/build")" ]] ||
     fail "ohm changes how the parent's program compiles or links: $(diff <(commands "$work/alone") <(commands "$work/build"))"
 cmp --silent "$work/build/report.txt" "$ohm_report" || fail "\$<TARGET_FILE:ohm> does not print the report"
-tests=$(ctest --test-dir "$work/build" -N | sed -n 's/^Total Tests: //p')
-[[ $tests == 0 ]] || fail "the parent project has $tests tests of ohm's"
+no_tests_of_ohm() { # BUILD
+    grep -qx 'BUILD_TESTING:BOOL=ON' "$1/CMakeCache.txt" ||
+        fail "the parent project does not turn BUILD_TESTING on, and so would not show tests of ohm's"
+    tests=$(ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p')
+    [[ $tests == 0 ]] || fail "the parent project has $tests tests of ohm's"
+}
+no_tests_of_ohm "$work/build"
+# And an ohm that adds its tests wherever it is must be seen to.
+mkdir "$work/leaky"
+tar -C "$ohm_source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/leaky" -xf -
+sed -i 's/^if(PROJECT_IS_TOP_LEVEL)$/if(TRUE)/' "$work/leaky/CMakeLists.txt"
+cmake -S "$parent" -B "$work/leaky-build" -DOHM_SOURCE_DIR="$work/leaky" >"$work/leaky.log" 2>&1 ||
+    fail "the parent project does not configure with an ohm that adds its tests: $(<"$work/leaky.log")"
+if (no_tests_of_ohm "$work/leaky-build") 2>/dev/null; then
+    fail "the parent project shows no tests of an ohm that adds its tests wherever it is"
+fi
 
 cmake --install "$work/build" --prefix "$work/install" >/dev/null
 installed=$(cd "$work/install" && find . ! -type d)
