@@ -5,7 +5,11 @@
 
 # SHA256SUMS stands for a whole set: before anything else of a package can
 # fail, it goes, and only the External generator, run last, writes it again.
-file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
+# package_source, whose configuration names the sources as the folder to
+# pack (CPACK_INSTALLED_DIRECTORIES), makes the source tarball alone.
+if(NOT CPACK_INSTALLED_DIRECTORIES)
+    file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
+endif()
 
 # CPack 3.25 takes a [ or ] in a path for list brackets, and reads a path
 # with a letter beyond ASCII only in a UTF-8 locale: either way it fails,
