@@ -16,6 +16,8 @@ source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/debian_package.sh"
 require_tools cmake:cmake cpack:cmake dpkg-deb:dpkg dpkg-parsechangelog:dpkg-dev \
     gzip:gzip date:coreutils
+# Far from UTC, so that a day taken in local time shows.
+export TZ=America/New_York
 # python3-debian is a module of Debian's own interpreter, which a python3
 # first on the PATH (pyenv's, a virtual environment's) may not see.
 python=python3
