@@ -9,7 +9,6 @@
 # On Windows a program's files sit side by side in its folder.
 if(WIN32)
     set(CMAKE_INSTALL_BINDIR .)
-    set(CMAKE_INSTALL_DOCDIR .)
 endif()
 include(GNUInstallDirs)
 install(TARGETS ohm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)

@@ -11,9 +11,9 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include <io.h> // Windows
+#include <io.h>
 #else
-#include <unistd.h> // POSIX
+#include <unistd.h>
 #endif
 
 namespace {

@@ -10,7 +10,6 @@
 # (CMAKE_LIBRARY_ARCHITECTURE).
 get_filename_component(ohm_cross_triplet "${CMAKE_PARENT_LIST_FILE}" NAME_WE)
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_C_COMPILER ${ohm_cross_triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${ohm_cross_triplet}-g++)
 
 # Programs of the host, libraries and packages of the target only: the
