@@ -11,7 +11,7 @@ The built ones run as copies made alike in one folder, since a binary fresh
 from the linker takes more page faults to start. hyperfine -N times them,
 callgrind counts their user-space instructions, GNU time their peak RSS.
 
-    python3 bench/run.py           # the figures for HACKING
+    python3 bench/run.py           # the figures, with the date and machine
     python3 bench/run.py --smoke   # a few runs, to check that it works
 """
 

@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_lintian.sh [CONTACT [CMAKE_ARGUMENT...]]
-# Makes the Debian package with the README's command, OHM_PACKAGE_CONTACT
+# Makes the Debian package as the package preset does, OHM_PACKAGE_CONTACT
 # set to CONTACT if given, else the default, and the CMake arguments
-# given, in a folder of its own, and
-# fails unless lintian finds nothing in it, not even an informational or
+# given, in a folder of its own, and fails unless lintian finds nothing
+# in it, not even an informational or
 # pedantic tag, and the package names the contact (or the default) as
 # Maintainer. CI gives it a contact that is no 'Name <address>' too,
 # which lintian must fail, and a priority that lintian only warns of.
