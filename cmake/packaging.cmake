@@ -3,22 +3,15 @@
 #
 # Packages, made by CPack's generators where CPack writes them: on Linux a
 # Debian package, an RPM where rpmbuild is installed and a .tar.gz of the
-# static program; elsewhere a .tar.gz, or on Windows a .zip. CPack's
-# External generator comes last: it adds, but on Windows, the source
-# tarball, and writes SHA256SUMS of what this run made
-# (packaging/external.cmake). packaging/cpack.cmake gives each package
-# its components.
+# static program; elsewhere a .tar.gz, or on Windows a .zip. The External
+# generator, last, adds the source tarball but on Windows, and SHA256SUMS.
 
 set(OHM_PACKAGE_CONTACT "The ohm authors <ohm@example.org>" CACHE STRING
     "Who answers for the packages, as 'Name <address>': the Debian Maintainer")
-string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30
-    31 127 ohm_control_characters)
-if(OHM_PACKAGE_CONTACT MATCHES "[${ohm_control_characters}]")
-    # Else the cache would keep it cut at its first newline, and the next
-    # run take that without a word.
+if(OHM_PACKAGE_CONTACT MATCHES "\n")
+    # Else the cache would keep it cut there, and the next run take that without a word.
     unset(OHM_PACKAGE_CONTACT CACHE)
-    message(FATAL_ERROR "OHM_PACKAGE_CONTACT holds a newline or another control character; "
-        "the Maintainer is one line: 'Name <address>'")
+    message(FATAL_ERROR "OHM_PACKAGE_CONTACT holds a newline; the Maintainer is one line: 'Name <address>'")
 endif()
 
 # Written into CPack's configuration escaped, so that quotes in the
