@@ -9,8 +9,7 @@
 find_program(OHM_RPMBUILD rpmbuild NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
 # Why not, said by the package step (packaging/cpack.cmake).
 if(CMAKE_CROSSCOMPILING)
-    # CPack would name the build machine's architecture.
-    set(CPACK_OHM_NO_RPM "a cross build")
+    set(CPACK_OHM_NO_RPM "a cross build, for which CPack would name the build machine's architecture")
     return()
 elseif(NOT OHM_RPMBUILD)
     set(CPACK_OHM_NO_RPM "rpmbuild not found (Debian package rpm)")
