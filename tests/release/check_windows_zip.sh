@@ -60,10 +60,13 @@ stamp=$(TZ=UTC0 date --date="@$commit_time" '+%a %b %e %H:%M:%S %Y')
 header_time=$(TZ=UTC0 objdump --private-headers "$exe" | sed -n 's/^Time\/Date\t*//p')
 [[ $header_time == "$stamp" ]] ||
     fail "ohm.exe's PE header has the time $header_time, not the last commit's, $stamp"
-for characteristic in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
-    grep -qw "$characteristic" "$scratch/headers" ||
-        fail "ohm.exe's DllCharacteristics lack $characteristic"
-done
+# The header's protections, as the one table declares them: the checker
+# itself cannot read the rest of a stripped program.
+while IFS=$'\t' read -r lacking evidence characteristic; do
+    [[ $evidence != pe-header ]] || grep -qw "$characteristic" "$scratch/headers" ||
+        fail "ohm.exe lacks $lacking"
+done <build/packaging-windows/ohm-protections.txt
+grep -q 'pe-header' build/packaging-windows/ohm-protections.txt || fail "no protection of the PE header is declared"
 # A program of the GUI subsystem gets no console: run from one, it would
 # print nothing, though wine hands it the handles it inherits.
 grep -Eq '^Subsystem[[:space:]]+[0-9a-f]+[[:space:]]+\(Windows CUI\)$' "$scratch/headers" ||
