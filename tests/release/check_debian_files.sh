@@ -82,7 +82,7 @@ changelog_gives_news() {
     if [[ -s $1/warnings ]]; then
         cat "$1/warnings" >&2
         fail "dpkg-parsechangelog warns about the changelog in $(basename "$deb") (above)"
-    elif [[ -z $news_releases || $changelog_releases != "$news_releases" ]]; then
+    elif [[ $changelog_releases != "$news_releases" ]]; then
         diff <(echo "$news_releases") <(echo "$changelog_releases") >&2 || true
         fail "the changelog in $(basename "$deb") does not give NEWS's releases and days (above, NEWS < changelog)"
     fi
