@@ -35,6 +35,9 @@ expect() {
 expect 1 'probe: it broke' '' 'fail "it broke"; echo after'
 expect 77 '[  SKIPPED ] probe: no disk' 'Probe/Test: no disk' 'skip "no disk"; echo after'
 expect 0 'present' '' 'require_tools bash:bash sh:dash; echo present >&2'
+# A worktree's .git is a file.
+mkdir "$work/worktree" && touch "$work/worktree/.git"
+expect 0 '' '' "ohm_source_dir='$work/worktree'; require_git_checkout"
 # shellcheck disable=SC2016 # the probe expands it, after lib.sh sets it
 LC_ALL=de_DE.UTF-8 expect 0 'C' '' 'echo "$LC_ALL" >&2'
 expect 77 '[  SKIPPED ] probe: it needs ohm-no-such-tool (Debian package ohm-none)' \

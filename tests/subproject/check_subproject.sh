@@ -53,9 +53,17 @@ if (no_tests_of_ohm "$work/leaky-build") 2>/dev/null; then
     fail "the parent project shows no tests of an ohm that adds its tests wherever it is"
 fi
 
-cmake --install "$work/build" --prefix "$work/install" >/dev/null
-installed=$(cd "$work/install" && find . ! -type d)
-[[ $installed == "./share/parent/report.txt" ]] || fail "the parent's install holds: $installed"
+installs_its_own_file() { # BUILD
+    cmake --install "$1" --prefix "$1-install" >/dev/null
+    installed=$(cd "$1-install" && find . ! -type d)
+    [[ $installed == "./share/parent/report.txt" ]] || fail "the parent's install holds: $installed"
+}
+installs_its_own_file "$work/build"
+# And that ohm, which installs itself too, must be seen to.
+cmake --build "$work/leaky-build" >/dev/null
+if (installs_its_own_file "$work/leaky-build") 2>/dev/null; then
+    fail "the parent's install holds only its own file with an ohm that installs itself wherever it is"
+fi
 (cd "$work/build" && cpack -B "$work/package" >/dev/null)
 members=$(tar -tzf "$work/package/parent-2.0.0-Linux.tar.gz" | grep -v '/$')
 [[ $members == "parent-2.0.0-Linux/share/parent/report.txt" ]] || fail "the parent's package holds: $members"
