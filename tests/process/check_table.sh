@@ -28,10 +28,12 @@ echo 'raise ImportError("hidden by check_table.sh")' >"$work/no-seccomp/seccomp.
 
 # table STATUS PATTERN OPTION...: the table, run with the OPTIONs, must end
 # with STATUS and print a line that PATTERN matches. It leaves no reasons
-# for CTest, and its skip lines stay indented in what this says.
+# for CTest, and its skip lines stay indented in what this says. Options
+# of the tester's own for pytest, which would collect the cases unrun, are
+# no excuse.
 table() {
     local status=0
-    OHM_SKIP_REASONS='' "$ohm_tests/process/run_table.sh" --system=Linux "${@:3}" \
+    OHM_SKIP_REASONS='' PYTEST_ADDOPTS=--collect-only "$ohm_tests/process/run_table.sh" --system=Linux "${@:3}" \
         >"$work/said" 2>&1 || status=$?
     if ((status != $1)) || ! grep -Eq -e "$2" "$work/said"; then
         fail "the table ended with status $status, not $1, or printed no line like '$2':"$'\n'"$(sed 's/^/    /' "$work/said")"
