@@ -35,6 +35,7 @@ expect() {
 expect 1 'probe: it broke' '' 'fail "it broke"; echo after'
 expect 77 '[  SKIPPED ] probe: no disk' 'Probe/Test: no disk' 'skip "no disk"; echo after'
 expect 0 'present' '' 'require_tools bash:bash sh:dash; echo present >&2'
+expect 0 '' '' 'echo "standard output, which is no message"'
 # A worktree's .git is a file.
 mkdir "$work/worktree" && touch "$work/worktree/.git"
 expect 0 '' '' "ohm_source_dir='$work/worktree'; require_git_checkout"
