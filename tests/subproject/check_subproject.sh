@@ -27,6 +27,9 @@ configure() { # BUILD [ARGUMENT...]
     cmake --build "$build" >/dev/null
 }
 configure "$work/alone"
+if (configure "$work/warned" -DOHM_NOTHING_READS_THIS=1) 2>/dev/null; then
+    fail "a configure of the parent project that warns passes for one that does not"
+fi
 configure "$work/build" -DOHM_SOURCE_DIR="$ohm_source_dir"
 
 commands() { # BUILD: how the parent's program compiles and links
