@@ -4,10 +4,10 @@
 # Usage: check_planted_copies.sh [COPIES_CHECK]
 # Checks COPIES_CHECK (check_report_copies.sh by default) on copies of the
 # files it reads: as they are, it must pass them; with a report of other
-# figures in the fixture, and the README stating its size with a digit
-# before it, every copy is stale, and it must fail in one run naming each
-# and nothing else; with a fourth figure, it must refuse the
-# report.
+# figures in the fixture, the README stating its size with a digit before
+# it and CMakeLists.txt a figure before a line break, every copy is stale,
+# and it must fail in one run naming each and nothing else; with a fourth
+# figure, it must refuse the report.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -37,8 +37,10 @@ figures() { grep -o '[0-9][0-9.]*[0-9]\|[0-9]' "$1" | paste -sd ' '; }
 read -r -a old < <(figures "$ohm_report")
 read -r -a new < <(figures "$tree/tests/report.txt")
 bytes=$(wc -c <"$tree/tests/report.txt")
-# A count that holds the report's is not the report's.
+# A count that holds the report's is not the report's, and a figure
+# before a line break is still a figure.
 echo "1$bytes bytes" >>"$tree/README.md"
+printf '9\nvolts\n' >>"$tree/CMakeLists.txt"
 said=$(copies_check)
 windows_bytes=$((bytes + $(wc -l <"$tree/tests/report.txt")))
 not_report="is not the report in tests/report.txt"
@@ -56,6 +58,7 @@ for stated in README.md:2 doc/ohm.1.in:2 CMakeLists.txt:2 cmake/packaging.cmake:
         expected+=("${stated%:*} says ${old[index]} ${units[index]}, not ${new[index]}")
     done
 done
+expected+=("CMakeLists.txt says 9 volts, not ${new[0]}")
 for index in 0 1 2; do
     expected+=("cmake/packaging.cmake does not say ${new[index]} ${units[index]}")
 done
