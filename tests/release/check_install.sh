@@ -6,9 +6,9 @@
 # blocks, every file that `cmake --install` puts under /usr/local, for its
 # reader to remove them again. This installs the release build with
 # DESTDIR and --prefix /usr/local and fails, naming each path, unless that
-# list and the installed files are the same; the installed ohm must print
-# the report. README (by default the project's) lets CI show that a list
-# with a file too many or too few fails.
+# list and what CMake records it installed are the same; the installed ohm
+# must print the report. README (by default the project's) lets CI show
+# that a list with a file too many or too few fails.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -24,7 +24,7 @@ awk '/^## / { install = ($0 == "## Install") }
     install && /^```sh$/ { block = 1; next }
     block && /^```$/ { block = 0 }
     block && $1 == "sudo" && $2 == "rm" { for (i = 3; i <= NF; i++) print $i }' "$readme" |
-    LC_ALL=C sort >"$scratch/listed"
+    sort >"$scratch/listed"
 [[ -s $scratch/listed ]] || fail "$readme lists no installed file in a 'sudo rm' line under ## Install"
 
 {
@@ -32,7 +32,8 @@ awk '/^## / { install = ($0 == "## Install") }
         cmake --build "$scratch/build" &&
         DESTDIR="$scratch/root" cmake --install "$scratch/build" --prefix /usr/local
 } >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "the release build did not install"; }
-(cd "$scratch/root" && find . ! -type d -printf '/%P\n') | LC_ALL=C sort >"$scratch/installed"
+# CMake's own record of what it installed, as an uninstall reads it.
+sort "$scratch/build/install_manifest.txt" >"$scratch/installed"
 timeout 60 "$scratch/root/usr/local/bin/ohm" | cmp --silent - "$ohm_report" ||
     fail "the installed ohm does not print the report"
 
