@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_failed_configure.sh
+# Usage: check_failed_configure.sh [CXXFLAGS]
 # A newcomer's first configure can fail for want of a compiler: cmake and
 # make are installed, g++ is not. Once it is, the release workflow run in
 # the same build folder must give the program a fresh folder gives, byte
 # for byte. Works on copies of the sources, one for each build, so that
 # the tester's own build/ stays as it was and the fresh build cannot reuse
-# the other's folder.
+# the other's folder. CXXFLAGS, for the fresh build alone, lets CI show
+# that a program that differs fails.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -40,7 +41,7 @@ release() { # SOURCE OUTPUT: the release workflow's program in SOURCE, copied to
     cp "$1/build/release/ohm" "$2"
 }
 release "$work/source" "$work/after-failed"
-release "$work/fresh-source" "$work/fresh"
+CXXFLAGS=${1-${CXXFLAGS-}} release "$work/fresh-source" "$work/fresh"
 cmp --silent "$work/after-failed" "$work/fresh" ||
     fail "after a configure that found no compiler, the release build differs from a fresh one"
 echo "$ohm_check: a configure that found no compiler leaves nothing behind that changes the program"
