@@ -123,35 +123,47 @@ run() {
 
 # judge NAME STATUS OUTCOME CASE...: the run NAME must have ended with
 # STATUS, with exactly the CASEs ending in OUTCOME, as pytest -v says, and
-# every other test passed. Where it did not, says what differs.
+# every other test passed. Where it did not, says what differs, and what
+# pytest summed up, or else all it said.
 judge() {
-    local name=$1 status=$2 outcome=$3 ended
+    local name=$1 status=$2 outcome=$3 ended differs=()
     ended=$(<"$work/$name.status")
     printf "%s $outcome\n" "${@:4}" | sort >"$work/$name.expected"
     sed -En 's/^test_table\.py::([^ ]+) ([A-Z]+)( .*)?$/\1 \2/p' "$work/$name.said" |
         sed -e '/ PASSED$/d' -e 's/^test_case\[\(.*\)\] /\1 /' | sort >"$work/$name.seen"
     comm -23 "$work/$name.expected" "$work/$name.seen" >"$work/$name.missed"
     comm -13 "$work/$name.expected" "$work/$name.seen" >"$work/$name.unexpected"
-    if ((ended != status)) || [[ -s $work/$name.missed || -s $work/$name.unexpected ]]; then
-        echo "$name: the table ended with status $ended, where $status is due;" \
-            "expected but not seen: $(paste -sd, "$work/$name.missed");" \
-            "seen but not expected: $(paste -sd, "$work/$name.unexpected")"
-        sed 's/^/    /' "$work/$name.said"
+    ((ended == status)) || differs+=("the table ended with status $ended, not $status")
+    [[ ! -s $work/$name.missed ]] || differs+=("due but not seen: $(paste -sd, "$work/$name.missed")")
+    [[ ! -s $work/$name.unexpected ]] || differs+=("seen but not due: $(paste -sd, "$work/$name.unexpected")")
+    if ((${#differs[@]} > 0)); then
+        printf -v differs '%s; ' "${differs[@]}"
+        echo "$name: ${differs%; }"
+        if grep -q '^=* short test summary info =*$' "$work/$name.said"; then
+            sed -n '/^=* short test summary info =*$/,$s/^/    /p' "$work/$name.said"
+        else
+            sed 's/^/    /' "$work/$name.said"
+        fi
         return 1
     fi
 }
 
 # The judge itself must fail a run that ended with the wrong status alone,
-# and one that failed the wrong cases alone.
-printf 'test_table.py::test_case[Planted] FAILED [ 50%%]\ntest_table.py::test_case[Other] PASSED [100%%]\n' \
-    >"$work/planted.said"
+# one that passed a case due to fail alone, and one that failed a case not
+# due alone.
+for outcome in 'Failing FAILED' 'Passing PASSED' 'AlsoFailing FAILED'; do
+    echo "test_table.py::test_case[${outcome% *}] ${outcome#* } [ 33%]"
+done >"$work/planted.said"
 echo 0 >"$work/planted.status"
-if judge planted 1 FAILED Planted >/dev/null; then
+if judge planted 1 FAILED Failing AlsoFailing >/dev/null; then
     fail "its judge passes a run that ended with status 0, not 1"
 fi
 echo 1 >"$work/planted.status"
-if judge planted 1 FAILED Planted Other >/dev/null; then
-    fail "its judge passes a run that failed one case of the two due"
+if judge planted 1 FAILED Failing Passing AlsoFailing >/dev/null; then
+    fail "its judge passes a run that passed a case due to fail"
+fi
+if judge planted 1 FAILED Failing >/dev/null; then
+    fail "its judge passes a run that failed a case not due to fail"
 fi
 
 # Each row, and the table with libseccomp hidden, side by side, as many at
