@@ -93,9 +93,9 @@ row takes-temporary-errors-for-none source 's/^    static_cast<void>(std::fprint
 row ignores-SIGPIPE-and-SIGXFSZ wrapper "trap '' PIPE XFSZ" \
     PipeWithoutReaderAndSigpipeDefault FileFullAndSigxfszDefault
 
-# make NAME: the misbehaving ohm NAME, in the work folder; or why it could
+# build NAME: the misbehaving ohm NAME, in the work folder; or why it could
 # not be made, in NAME.unmade.
-make() {
+build() {
     local name=$1 change=${changes[$1]}
     if [[ ${kinds[$name]} == wrapper ]]; then
         printf '#!/bin/sh\n%s\nexec '\''%s'\'' "$@"\n' "$change" "${ohm//\'/\'\\\'\'}" >"$work/$name"
@@ -177,9 +177,9 @@ for name in "${rows[@]}" no-seccomp; do
     if [[ $name == no-seccomp ]]; then
         PYTHONPATH=$work/no-seccomp run "$name" -k Close --ohm="$ohm" &
     elif [[ ${kinds[$name]} == twin ]]; then
-        { make "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$ohm" --ohm-dynamic="$work/$name"; } &
+        { build "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$ohm" --ohm-dynamic="$work/$name"; } &
     else
-        { make "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$work/$name"; } &
+        { build "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$work/$name"; } &
     fi
 done
 wait
