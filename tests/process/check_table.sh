@@ -45,8 +45,8 @@ row refuses-arguments wrapper '[ $# -eq 0 ] || { echo "ohm: no arguments, please
 # shellcheck disable=SC2016 # for the wrapper to expand
 row needs-LANG wrapper '[ -n "${LANG:-}" ] || { echo "ohm: LANG is not set" >&2; exit 2; }' \
     EmptyEnvironment
-# Any standard input that could be read: it fails at once, where one that
-# waited for it would keep each case waiting out its deadline.
+# Any standard input but the null device is refused at once: a build that
+# waited for input would keep each such case waiting out its deadline.
 row refuses-input wrapper '[ /dev/stdin -ef /dev/null ] || { echo "ohm: unexpected input" >&2; exit 2; }' \
     StdinClosed StdinFullOfText StdinSilentPipe StdinSilentTerminal
 # A pipe has nothing to sync and says EINVAL, which this takes for a
@@ -56,12 +56,16 @@ row syncs-its-output source 's/^    close_stdout_or_exit();$/    if (fsync(STDOU
     UnknownOption EndOfOptions DashForStandardInput VeryLongArgument EmptyEnvironment \
     StdinClosed StdinFullOfText StdinSilentPipe StdinSilentTerminal ComesOneWritePerLine \
     KeepsDecimalPointInGermanLocale CloseFailsWithIoError CloseFailsWithQuotaExceeded CloseInterrupted
+# A byte order mark, as Windows programs begin a UTF-8 file with.
 row marks-files-as-UTF-8 wrapper "[ ! -f /dev/stdout ] || printf '\\357\\273\\277'" \
     StdoutToRegularFile StdoutToFileWithRoomForExactlyTheReport FileFullFromTheStart \
     FileFullInTheSecondLine FileFullBeforeTheEmptyLine FileFullAndSigxfszDefault
+# Only a dynamic build can take a locale, so only the twin misbehaves.
 row takes-the-users-locale twin 's/^    const double voltage = 220.0;$/    std::cout.imbue(std::locale(""));\n&/' \
     KeepsDecimalPointInGermanLocale
-# How the report and the message go out.
+# How the report and the message go out. Without std::endl the lines wait
+# for the last one and go out in one write, whose byte count the fault
+# filter knows no line by.
 row writes-the-report-at-once source 's/\(Volt\|Ohm\|Ampere!\)" << std::endl;/\1\\n";/' \
     ComesOneWritePerLine WriteOfTheFirstLineFails WriteOfTheSecondLineFails WriteOfTheThirdLineFails \
     WriteOfTheEmptyLineFails WriteInterrupted
@@ -167,7 +171,7 @@ if judge planted 1 FAILED Failing >/dev/null; then
 fi
 
 # Each row, and the table with libseccomp hidden, side by side, as many at
-# a time as there are processors: each run waits for itself mostly.
+# a time as there are processors, which pytest and the compiler keep busy.
 mkdir "$work/no-seccomp"
 echo 'raise ImportError("hidden by check_table.sh")' >"$work/no-seccomp/seccomp.py"
 for name in "${rows[@]}" no-seccomp; do
