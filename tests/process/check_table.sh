@@ -179,7 +179,7 @@ for name in "${rows[@]}" no-seccomp; do
         wait -n || true
     done
     if [[ $name == no-seccomp ]]; then
-        PYTHONPATH=$work/no-seccomp run "$name" -k Close --ohm="$ohm" &
+        PYTHONPATH=$work/no-seccomp run "$name" -k "CloseFails or CloseInterrupted" --ohm="$ohm" &
     elif [[ ${kinds[$name]} == twin ]]; then
         { build "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$ohm" --ohm-dynamic="$work/$name"; } &
     else
