@@ -135,6 +135,8 @@ def arrange_input(kind, stack):
         for end in (master, slave):
             stack.callback(os.close, end)
         return slave
+    if kind not in (cases.TEXT, cases.SILENT_PIPE):
+        raise ValueError(f"no way to arrange standard input as {kind!r}")
     reader, writer = os.pipe()
     stack.callback(os.close, reader)
     if kind == cases.TEXT:
@@ -164,6 +166,8 @@ def arrange_output(kind, stack):
         return stack.enter_context(open("/dev/full", "wb")), lambda _: None
     if kind == cases.CLOSED:
         return subprocess.DEVNULL, lambda _: None
+    if kind not in (cases.PIPE_WITHOUT_READER, cases.FULL_NONBLOCKING_PIPE):
+        raise ValueError(f"no way to arrange an output stream as {kind!r}")
     reader, writer = os.pipe2(os.O_NONBLOCK if kind == cases.FULL_NONBLOCKING_PIPE else 0)
     stack.callback(os.close, writer)
     if kind == cases.PIPE_WITHOUT_READER:
