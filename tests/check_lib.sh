@@ -21,11 +21,13 @@ expect() {
     local status=0 said reasons=''
     rm -rf "$work/reasons"
     mkdir "$work/reasons"
-    cat >"$work/probe.sh" <<<"source '$lib'; $4"
+    printf 'source %q; %s\n' "$lib" "$4" >"$work/probe.sh"
     said=$(OHM_SKIP_REASONS=$work/reasons OHM_TEST_NAME=Probe/Test bash "$work/probe.sh" 2>&1 \
         >/dev/null) || status=$?
     [[ ! -e $work/reasons/Probe+Test ]] || reasons=$(<"$work/reasons/Probe+Test")
     if [[ $status != "$1" || $said != "$2" || $reasons != "$3" ]]; then
+        # On one line, so that nothing it quotes starts one, as a skip's does.
+        said=${said//$'\n'/\\n} reasons=${reasons//$'\n'/\\n}
         echo "check_lib: \"$4\" ended with $status, said \"$said\" and left \"$reasons\";" \
             "expected $1, \"$2\" and \"$3\"" >&2
         failures=$((failures + 1))
