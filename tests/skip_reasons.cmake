@@ -3,7 +3,9 @@
 #
 # Run by CTest after the tests (CTestCustom.cmake): prints why each skipped
 # test was skipped, from the files the tests wrote into the folder REASONS.
-file(GLOB files "${REASONS}/*")
+# The folder's path taken literally, though it hold a [ or a *.
+string(REGEX REPLACE "([][*?])" "[\\1]" folder "${REASONS}")
+file(GLOB files "${folder}/*")
 if(files)
     set(reasons "")
     foreach(file IN LISTS files)
