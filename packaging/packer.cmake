@@ -41,8 +41,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
         COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND touch --date=@$ENV{SOURCE_DATE_EPOCH} "${tree}" "${tree}/DEBIAN"
         COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND dpkg-deb --root-owner-group --build "${tree}"
-        "${CPACK_PACKAGE_FILES}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    # Made beside it, so that a dpkg-deb that fails leaves no part of one.
+    execute_process(COMMAND dpkg-deb --root-owner-group --build "${tree}" "${tree}.deb"
+        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME "${tree}.deb" "${CPACK_PACKAGE_FILES}")
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
     # reprotest's file order (disorderfs), time and time zone variations:
     # zip packs the same tree again, in name order, without the packer's
@@ -64,5 +66,6 @@ elseif(CPACK_GENERATOR STREQUAL "TGZ")
             --mtime=@$ENV{SOURCE_DATE_EPOCH} --directory=${CPACK_TOPLEVEL_DIRECTORY}
             ${CPACK_PACKAGE_FILE_NAME}
         COMMAND gzip -9 --no-name
-        OUTPUT_FILE "${CPACK_PACKAGE_FILES}" COMMAND_ERROR_IS_FATAL ANY)
+        OUTPUT_FILE "${CPACK_TOPLEVEL_DIRECTORY}/repacked.tar.gz" COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME "${CPACK_TOPLEVEL_DIRECTORY}/repacked.tar.gz" "${CPACK_PACKAGE_FILES}")
 endif()
