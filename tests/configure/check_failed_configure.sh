@@ -27,9 +27,8 @@ done
 for tool in cmake make sh uname; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
-cd "$work/source"
 
-if PATH=$work/bin cmake --preset release >"$work/failed.log" 2>&1; then
+if PATH=$work/bin cmake -S "$work/source" --preset release >"$work/failed.log" 2>&1; then
     fail "configure without a compiler on the PATH succeeds: $(<"$work/failed.log")"
 fi
 grep -q 'No CMAKE_CXX_COMPILER could be found' "$work/failed.log" ||
