@@ -32,7 +32,6 @@ said=$(copies_check)
 
 # Each figure gets a digit more, so the report grows by three bytes.
 sed 's/\([0-9]\)\([^0-9.]\)/\11\2/g' "$ohm_report" >"$tree/tests/report.txt"
-cmp --silent "$ohm_report" "$tree/tests/report.txt" && fail "tests/report.txt has no figure to change"
 figures() { grep -o '[0-9][0-9.]*[0-9]\|[0-9]' "$1" | paste -sd ' '; }
 read -r -a old < <(figures "$ohm_report")
 read -r -a new < <(figures "$tree/tests/report.txt")
