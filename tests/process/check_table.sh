@@ -116,11 +116,12 @@ build() {
 
 # run NAME OPTION...: the table, run with the OPTIONs, leaves what it said
 # in NAME.said and its status in NAME.status. It leaves no reasons for
-# CTest. Options of the tester's own for pytest, which would collect the
-# cases unrun, are no excuse.
+# CTest. The tester's own options and plugins for pytest, which would
+# collect the cases unrun or deselect them all, are no excuse.
 run() {
     local name=$1 status=0
-    OHM_SKIP_REASONS='' PYTEST_ADDOPTS=--collect-only "$ohm_tests/process/run_table.sh" --system=Linux "${@:2}" \
+    OHM_SKIP_REASONS='' PYTEST_ADDOPTS=--collect-only PYTEST_PLUGINS=deselect_all \
+        PYTHONPATH=$work/plugins${PYTHONPATH:+:$PYTHONPATH} "$ohm_tests/process/run_table.sh" --system=Linux "${@:2}" \
         >"$work/$name.said" 2>&1 || status=$?
     echo "$status" >"$work/$name.status"
 }
@@ -174,6 +175,12 @@ fi
 # a time as there are processors, which pytest and the compiler keep busy.
 mkdir "$work/no-seccomp"
 echo 'raise ImportError("hidden by check_table.sh")' >"$work/no-seccomp/seccomp.py"
+# A plugin installed as pip installs one, which pytest would load by itself.
+mkdir -p "$work/plugins/deselect_all-1.dist-info"
+printf 'Metadata-Version: 2.1\nName: deselect-all\nVersion: 1\n' >"$work/plugins/deselect_all-1.dist-info/METADATA"
+printf '[pytest11]\ndeselect_all = deselect_all\n' >"$work/plugins/deselect_all-1.dist-info/entry_points.txt"
+printf '%s\n' 'def pytest_collection_modifyitems(config, items):' \
+    '    config.hook.pytest_deselected(items=items[:])' '    items.clear()' >"$work/plugins/deselect_all.py"
 for name in "${rows[@]}" no-seccomp; do
     while (($(jobs -pr | wc -l) >= $(nproc))); do
         wait -n || true
@@ -187,6 +194,10 @@ for name in "${rows[@]}" no-seccomp; do
     fi
 done
 wait
+# And a run that fails a case and skips another fails, and says nothing
+# that CTest would take for a skip.
+PYTHONPATH=$work/no-seccomp run failing-and-skipping -k "StdoutOnFullDevice or CloseFails" \
+    --ohm="$work/quiet-on-stderr"
 
 for name in "${rows[@]}"; do
     if [[ -e $work/$name.unmade ]]; then
@@ -199,6 +210,9 @@ done >"$work/misjudged"
 judge no-seccomp 0 SKIPPED CloseFailsWithIoError CloseFailsWithQuotaExceeded CloseInterrupted >>"$work/misjudged" || :
 if ! grep -q '^\[  SKIPPED \] CloseFailsWithIoError: ' "$work/no-seccomp.said"; then
     echo "no-seccomp: the table printed no skip line for CloseFailsWithIoError" >>"$work/misjudged"
+fi
+if [[ $(<"$work/failing-and-skipping.status") != 1 ]] || grep -q '^\[  SKIPPED \]' "$work/failing-and-skipping.said"; then
+    echo "failing-and-skipping: the table passes, or prints a skip line, where a case fails" >>"$work/misjudged"
 fi
 [[ ! -s $work/misjudged ]] || fail "the table misjudges a build that misbehaves:"$'\n'"$(<"$work/misjudged")"
 echo "$ohm_check: the table fails each build that misbehaves in its own cases, and says why it skips"
