@@ -4,7 +4,8 @@
 # Usage: check_rpm.sh (as root, for rpm --root)
 # Builds the packages with the README's command and checks the RPM among
 # them: rpmlint passes it, every finding an error, with
-# packaging/rpmlint.toml; rpm -qpi shows the licence, the project's
+# packaging/rpmlint.toml, which takes MIT alone for a licence; rpm -qpL
+# marks LICENSE alone as the licence file; rpm -qpi shows the project's
 # description and the last commit's time as its build time; rpm -qpl lists
 # ohm's files and folders alone, none of the system's, every one with its
 # usual mode and that time; rpm --requires names the C library, which the
