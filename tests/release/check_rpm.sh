@@ -137,7 +137,9 @@ SOURCE_DATE_EPOCH=1 planted "was not built at the last commit's time"
 planted "does not hold ohm's files alone" \
     -D "CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION=/usr/share/man;/usr/share/man/man1"
 planted "does not hold ohm's files alone" -D "CPACK_PRE_BUILD_SCRIPTS=$packer;$scratch/touch.cmake"
-planted "does not require the C library" -D CPACK_RPM_PACKAGE_AUTOREQ=OFF
+# The C++ library alone.
+planted "does not require the C library" -D CPACK_RPM_PACKAGE_AUTOREQ=OFF \
+    -D "CPACK_RPM_PACKAGE_REQUIRES=libstdc++.so.6()(64bit)"
 planted "does not print the report" -D "CPACK_PRE_BUILD_SCRIPTS=$scratch/true.cmake;$packer"
 echo 'message(FATAL_ERROR "broken")' >>CMakeLists.txt
 must_fail "the package step failed" make_packages
