@@ -55,7 +55,7 @@ planted() {
 }
 planted "lintian fails" -D CPACK_PACKAGE_CONTACT=The
 planted "lintian fails" -D CPACK_DEBIAN_PACKAGE_PRIORITY=extra # a warning its only finding
-planted "as Maintainer, not $expected" -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=Someone Else <someone@example.org>"
+planted "as Maintainer, not $expected" -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=Other $expected"
 planted "no Debian package made" -D CPACK_DEBIAN_FILE_NAME=ohm.deb
 # A contact the configuration refuses, and every tool but lintian.
 must_fail "the Debian package could not be made" bash "$ohm_tests/release/check_lintian.sh" $'Package\nMaintainer <maintainer@example.org>'

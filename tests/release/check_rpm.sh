@@ -124,23 +124,32 @@ file(GLOB_RECURSE read_me "${CPACK_TEMPORARY_DIRECTORY}/*/README.md")
 execute_process(COMMAND touch --date=@0 "${read_me}" COMMAND_ERROR_IS_FATAL ANY)
 EOF
 
+# A second RPM beside it.
 cp -R build/package "$scratch/two"
 cp "$scratch/two"/ohm-*.rpm "$scratch/two/ohm-debuginfo-0-1.x86_64.rpm"
 must_fail "expected one RPM" check_rpms "$scratch/two"
+# An invalid licence, the system's /usr/bin and the like, an executable
+# document: rpmlint's findings.
 planted "rpmlint fails" -D CPACK_RPM_PACKAGE_LICENSE=GPL
 planted "rpmlint fails" -D CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST=/etc
 planted "rpmlint fails" -D "CPACK_RPM_USER_FILELIST=%license /usr/share/licenses/ohm/LICENSE;%attr(0755,-,-) /usr/share/doc/ohm/README.md"
+# LICENSE as a plain document.
 planted "marks not LICENSE alone with %license" -D CPACK_RPM_USER_FILELIST=
 planted "lacks the project's description" \
     -D "CPACK_RPM_PACKAGE_DESCRIPTION=A console program that prints a short report, as CPack packs it."
+# Dated by another time than the commit's.
 SOURCE_DATE_EPOCH=1 planted "was not built at the last commit's time"
+# /usr/share/licenses, which rpmlint does not know for the system's, and
+# a file dated otherwise.
 planted "does not hold ohm's files alone" \
     -D "CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION=/usr/share/man;/usr/share/man/man1"
 planted "does not hold ohm's files alone" -D "CPACK_PRE_BUILD_SCRIPTS=$packer;$scratch/touch.cmake"
 # The C++ library alone.
 planted "does not require the C library" -D CPACK_RPM_PACKAGE_AUTOREQ=OFF \
     -D "CPACK_RPM_PACKAGE_REQUIRES=libstdc++.so.6()(64bit)"
+# Another program as ohm.
 planted "does not print the report" -D "CPACK_PRE_BUILD_SCRIPTS=$scratch/true.cmake;$packer"
+# A commit that breaks the build.
 echo 'message(FATAL_ERROR "broken")' >>CMakeLists.txt
 must_fail "the package step failed" make_packages
 echo "check_rpm: each broken RPM, and a broken package step, fails with the message of its fault"
