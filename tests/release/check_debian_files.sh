@@ -7,7 +7,10 @@
 # own parsers, which lintian does not: it fails unless python3-debian reads
 # the copyright file as DEP-5, with LICENSE's holders and terms for every
 # file, and dpkg-parsechangelog reads a changelog with NEWS's releases,
-# each of the day NEWS gives it.
+# each of the day NEWS gives it, and a NEWS line like a heading but none
+# stops the package step, naming itself. Then it gives the same checks
+# broken copies of the files, and a package step that fails otherwise, and
+# fails unless each fails with the message of its fault.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -43,7 +46,10 @@ if [[ -e .git ]]; then
 else
     find . -path ./build -prune -o -type f -printf '%P\n' >"$work/sources"
 fi
-findings=$("$python" - "$documents/copyright" LICENSE "$work/sources" 2>&1 <<'PYTHON'
+# check_copyright FILE: the checks of the copyright file FILE.
+check_copyright() {
+    local findings
+    findings=$("$python" - "$1" LICENSE "$work/sources" 2>&1 <<'PYTHON'
 import sys
 from debian.copyright import Copyright, NotMachineReadableError
 
@@ -64,12 +70,15 @@ texts = [paragraph.license.text for paragraph in parsed.all_license_paragraphs()
 if texts != [terms.strip()]:
     sys.exit("does not give LICENSE's terms, once, as the MIT licence")
 PYTHON
-) || fail "the copyright file in $name $findings"
+    ) || fail "the copyright file in $name $findings"
+}
+check_copyright "$documents/copyright"
 
 # Each release as its version and its day, newest first; dpkg-parsechangelog
 # warns of a weekday that does not fit the day, which fails too.
-# changelog_gives_news FOLDER: the Debian package made in FOLDER from this
-# NEWS, with a copy of NEWS as it stood, fails unless its changelog does.
+# changelog_gives_news FOLDER: the Debian package unpacked in FOLDER from
+# this NEWS, with a copy of NEWS as it stood, fails unless its changelog
+# does.
 changelog_gives_news() {
     local news_releases changelog_releases
     gzip --decompress --stdout "$1/unpacked/usr/share/doc/ohm/changelog.gz" >"$1/changelog"
@@ -88,7 +97,6 @@ changelog_gives_news() {
     fi
 }
 cp NEWS "$work/NEWS"
-changelog_gives_news "$work"
 
 # Days a date's arithmetic could get wrong: a leap day, the first day
 # after one, a century that is a leap year, the turn of a year.
@@ -113,15 +121,61 @@ ohm 0.1.0 (1999-12-31)
 NEWS
 (cd "$work/dates" && debian_package "$work/dates-package")
 cp "$work/dates/NEWS" "$work/dates-package/NEWS"
-changelog_gives_news "$work/dates-package"
+# check_changelogs FOLDER DATES_FOLDER: both packages' changelogs.
+check_changelogs() {
+    changelog_gives_news "$1"
+    changelog_gives_news "$2"
+}
+check_changelogs "$work" "$work/dates-package"
 
 # A line that begins like a heading but is none stops the package step,
 # naming NEWS and the line.
 git clone --quiet . "$work/unreleased"
 sed -i '1i ohm 1.1.0 (unreleased)\n' "$work/unreleased/NEWS"
-if (cd "$work/unreleased" && debian_package "$work/unreleased-package") 2>"$work/unreleased.log"; then
-    fail "a NEWS that begins with 'ohm 1.1.0 (unreleased)' made a Debian package"
-fi
-grep -q "NEWS: 'ohm 1.1.0 (unreleased)' is no heading" "$work/unreleased-package/package.log" ||
-    { cat "$work/unreleased.log" >&2; fail "a NEWS line 'ohm 1.1.0 (unreleased)' stops the package step without naming NEWS and the line"; }
+# refuses_unreleased FOLDER [CMAKE_ARGUMENT...]: the package step of that
+# NEWS into FOLDER, in a subshell.
+refuses_unreleased() {
+    cd "$work/unreleased"
+    must_fail "the Debian package could not be made" debian_package "$@"
+    grep -q "NEWS: 'ohm 1.1.0 (unreleased)' is no heading" "$1/package.log" ||
+        { cat "$1/package.log" >&2; fail "a NEWS line 'ohm 1.1.0 (unreleased)' stops the package step without naming NEWS and the line"; }
+}
+(refuses_unreleased "$work/unreleased-package")
 echo "check_debian_files: $name has a DEP-5 copyright file with LICENSE's terms and a changelog with the releases of NEWS, each of its day, for leap days too; a NEWS line like a heading but none stops the step"
+
+# Broken copies of these files, each of which must fail with the message
+# of its fault.
+# edited FILE SED_SCRIPT: prints a copy of FILE, edited.
+edited() {
+    local copy
+    copy=$(mktemp -p "$work")
+    sed "$2" "$1" >"$copy"
+    echo "$copy"
+}
+# changelog_edited FOLDER SED_SCRIPT: prints a copy of FOLDER's NEWS and
+# changelog, the changelog edited.
+changelog_edited() {
+    local copy
+    copy=$(mktemp -d -p "$work")
+    mkdir -p "$copy/unpacked/usr/share/doc/ohm"
+    cp "$1/NEWS" "$copy/NEWS"
+    gzip --decompress --stdout "$1/unpacked/usr/share/doc/ohm/changelog.gz" | sed "$2" |
+        gzip >"$copy/unpacked/usr/share/doc/ohm/changelog.gz"
+    echo "$copy"
+}
+broken=$(edited "$documents/copyright" 1d)
+must_fail "is no DEP-5 file" check_copyright "$broken"
+broken=$(edited "$documents/copyright" 's/^Copyright: .*/Copyright: 2026 Someone Else/')
+must_fail "and MIT for the source file" check_copyright "$broken"
+broken=$(edited "$documents/copyright" 's/^Files: \*$/Files: src\/*/')
+must_fail "and MIT for the source file" check_copyright "$broken"
+broken=$(edited "$documents/copyright" 's/WITHOUT WARRANTY/WITH WARRANTY/')
+must_fail "does not give LICENSE's terms, once" check_copyright "$broken"
+broken=$(changelog_edited "$work" '1s/(/(v/')
+must_fail "dpkg-parsechangelog warns about the changelog" check_changelogs "$broken" "$work/dates-package"
+broken=$(changelog_edited "$work/dates-package" 's/Tue, 29 Feb 2000/Wed, 01 Mar 2000/')
+must_fail "does not give NEWS's releases and days" check_changelogs "$work" "$broken"
+# A package step that fails before it reads NEWS.
+must_fail "without naming NEWS and the line" refuses_unreleased "$work/unreleased-early" \
+    -DOHM_PACKAGE_CONTACT=$'two\nlines'
+echo "check_debian_files: each broken copyright file and changelog, and a package step that fails early, fails with the message of its fault"

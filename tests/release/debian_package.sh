@@ -4,7 +4,8 @@
 #
 # Sourced, after tests/lib.sh, by the checks that read Debian packages of
 # their own, each made as the package preset makes it, with the CMake
-# arguments the check gives, in a folder of the check's own.
+# arguments the check gives, in a folder of the check's own, and then
+# give their own clauses broken packages.
 
 # The maintainer every such package names: a packager's, not the default.
 debian_package_contact='Package Maintainer <maintainer@example.org>'
@@ -49,4 +50,15 @@ debian_package_is_dynamic() {
         [[ $depends =~ (^|, )"$library"( |,|$) ]] ||
             fail "$name does not depend on $library: Depends: $depends"
     done
+}
+
+# must_fail MESSAGE COMMAND...
+# Fails unless COMMAND, a check's clauses given a broken input, fails in a
+# subshell of its own, saying MESSAGE.
+must_fail() {
+    local said
+    if said=$("${@:2}" 2>&1); then
+        fail "passed a broken input, which must fail with '$1': ${*:2}"
+    fi
+    [[ $said == *"$1"* ]] || { echo "$said" >&2; fail "failed without saying '$1': ${*:2}"; }
 }
