@@ -8,6 +8,7 @@
 # unless each fails, saying what that fault's clause says. The packages
 # are built once; the broken ones are edited copies, or, for reprotest,
 # clones of the last commit with one fault of packaging committed.
+# shellcheck disable=SC2016 # ${...} in single quotes is CMake's, for CMake
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
