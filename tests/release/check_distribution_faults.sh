@@ -91,7 +91,8 @@ must_fail "files left after removing what install_manifest.txt lists: " \
     bash "$checks/check_dist.sh" "$work/dist-leaving"
 
 # --- check_windows_zip.sh: copies of a clone where the package-windows
-# workflow ran, with the .zip changed.
+# workflow ran, each with one thing changed: the .zip (packed again, with
+# its SHA256SUMS), the package folder, or the protections declared.
 git clone --quiet . "$work/windows"
 (cd "$work/windows" && cmake --workflow --preset package-windows >"$work/windows.log" 2>&1) ||
     { cat "$work/windows.log" >&2; fail "the package-windows step failed"; }
@@ -109,11 +110,40 @@ windows_copy() {
     (cd "$work/windows-$1.tree" && zip -X -D -q "$folder/$zip" "$zip_top"/*)
     (cd "$folder" && sha256sum "$zip" >SHA256SUMS)
 }
+# pe_set OFFSET TEMPLATE VALUE: sets the field of ohm.exe OFFSET bytes into
+# its PE header, from its signature on, to VALUE, packed by perl's TEMPLATE.
+pe_set() {
+    OFFSET=$1 TEMPLATE=$2 VALUE=$3 perl -0777 -pi -e 'substr($_, unpack("V", substr($_, 0x3c, 4)) +
+        $ENV{OFFSET}, length pack($ENV{TEMPLATE}, 0)) = pack($ENV{TEMPLATE}, $ENV{VALUE})' ohm.exe
+}
+windows_copy members touch notes.txt
+windows_copy lf sed -i 's/\r$//' README.txt
+windows_copy time pe_set 8 V 0
+# The optional header starts 24 bytes in; 288 is 0x160 without DYNAMIC_BASE.
+windows_copy gui pe_set 92 v 2
+windows_copy aslr pe_set 94 v 288
 windows_copy report perl -0777 -pi -e 's/ Ampere!/ Ampera!/' ohm.exe
-cp -a "$work/windows" "$work/windows-sums"
+for fault in two extra sums undeclared; do
+    cp -a "$work/windows" "$work/windows-$fault"
+done
+cp "$work/windows-two/build/package-windows/$zip" "$work/windows-two/build/package-windows/ohm-0-win64.zip"
+touch "$work/windows-extra/build/package-windows/notes.txt"
 echo >>"$work/windows-sums/build/package-windows/$zip"
-must_fail "sha256sum -c fails" bash "$checks/check_windows_zip.sh" "$work/windows-sums"
-must_fail "does not print the report under wine" bash "$checks/check_windows_zip.sh" "$work/windows-report"
+sed -i '/\tpe-header\t/d' "$work/windows-undeclared/build/packaging-windows/ohm-protections.txt"
+while IFS=: read -r fault message; do
+    must_fail "$message" bash "$checks/check_windows_zip.sh" "$work/windows-$fault" </dev/null
+done <<'EOF'
+two:expected one ohm-*-win64.zip
+extra:build/package-windows holds
+sums:sha256sum -c fails
+members:does not hold the program, the README and the licence, in name order
+lf:README.txt in
+time:PE header has the time
+aslr:ohm.exe lacks ASLR (DYNAMIC_BASE)
+undeclared:no protection of the PE header is declared
+gui:ohm.exe is no console program
+report:does not print the report under wine
+EOF
 
 # --- check_reproducible.sh: not as root; and clones of the last commit
 # whose packaging has a fault that only one of the check's variations
