@@ -58,7 +58,7 @@ must_fail "the installed ohm does not print the report" \
 # of no language, which builds in no time.
 git clone --quiet . "$work/linux"
 (cd "$work/linux" && cmake --workflow --preset package >"$work/linux.log" 2>&1) ||
-    { cat "$work/linux.log" >&2; fail "the package step failed"; }
+    { cat "$work/linux.log" >&2; fail "the packages to break could not be made"; }
 tarball=$(basename "$(echo "$work"/linux/build/package/ohm-*[0-9].tar.gz)")
 top=${tarball%.tar.gz}
 # dist_copy FAULT COMMAND...: the packages, whose tarball COMMAND changed in
@@ -95,7 +95,7 @@ must_fail "files left after removing what install_manifest.txt lists: " \
 # its SHA256SUMS), the package folder, or the protections declared.
 git clone --quiet . "$work/windows"
 (cd "$work/windows" && cmake --workflow --preset package-windows >"$work/windows.log" 2>&1) ||
-    { cat "$work/windows.log" >&2; fail "the package-windows step failed"; }
+    { cat "$work/windows.log" >&2; fail "the Windows packages to break could not be made"; }
 zip=$(basename "$(echo "$work"/windows/build/package-windows/ohm-*-win64.zip)")
 zip_top=${zip%.zip}
 # windows_copy FAULT COMMAND...: the clone, whose .zip COMMAND changed in its
@@ -122,6 +122,8 @@ windows_copy time pe_set 8 V 0
 # The optional header starts 24 bytes in; 288 is 0x160 without DYNAMIC_BASE.
 windows_copy gui pe_set 92 v 2
 windows_copy aslr pe_set 94 v 288
+# A DLL no Windows has, which wine cannot load either.
+windows_copy dll perl -0777 -pi -e 's/msvcrt\.dll/msvcrx.dll/' ohm.exe
 windows_copy report perl -0777 -pi -e 's/ Ampere!/ Ampera!/' ohm.exe
 for fault in two extra sums undeclared; do
     cp -a "$work/windows" "$work/windows-$fault"
@@ -142,6 +144,7 @@ time:PE header has the time
 aslr:ohm.exe lacks ASLR (DYNAMIC_BASE)
 undeclared:no protection of the PE header is declared
 gui:ohm.exe is no console program
+dll:failed under wine
 report:does not print the report under wine
 EOF
 
@@ -169,8 +172,12 @@ faulty attributes packaging/external.cmake 's# -c core.attributesFile=/dev/null#
 # Files dated by dpkg-deb and rpmbuild alone, which keep the build's time
 # where it is older than the last commit's.
 faulty clamped packaging/packer.cmake 's#touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH}#true#'
-# No Windows packages at all, so that --windows must fail.
+# No Windows packages at all, so that --windows must fail, and so must
+# check_windows_zip.sh, run from there on that commit.
 faulty no-windows CMakePresets.json 's#toolchains/x86_64-w64-mingw32.cmake#toolchains/none.cmake#'
+cp "$ohm_tests/lib.sh" "$work/no-windows/tests"
+cp "$checks/check_windows_zip.sh" "$work/no-windows/tests/release"
+must_fail "the package step failed" bash "$work/no-windows/tests/release/check_windows_zip.sh"
 must_fail "reprotest finds the package packages unreproducible" \
     env SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)" bash "$checks/check_reproducible.sh" "$work/clock"
 must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/attributes"
