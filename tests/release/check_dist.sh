@@ -4,8 +4,8 @@
 # Usage: check_dist.sh [PACKAGES]
 # Makes the source tarball with the README's package command, or takes the
 # one in PACKAGES, a folder the package step wrote from the last commit
-# (tests/release/check_distribution_faults.sh gives it broken ones), and checks it
-# the way autotools' distcheck does. It must hold every file of the last
+# (check_distribution_faults.sh gives it broken ones), and checks it the
+# way autotools' distcheck does. It must hold every file of the last
 # commit, and the recorded time. Unpacked into a read-only folder, it must
 # configure out of tree, build and pass the whole test suite, and install
 # into a staging folder, without writing to its own folder; removing what

@@ -2,16 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_reproducible.sh [--windows] [REPOSITORY] (as root)
-# reprotest packs the last commit of REPOSITORY (by default this one; CI
-# gives it faulty ones, tests/release/check_distribution_faults.sh), in a
-# clone of its own, twice with the README's package command (with
-# --windows, package-windows), the second
-# time varying all it can here, and fails unless both give the same
-# packages, bit for bit; diffoscope shows how they differ. Left out:
-# user_group, which needs a second user reprotest may sudo to. The second
-# packer also has a global git configuration (GIT_CONFIG_GLOBAL) that asks
-# for CRLF line ends, a umask that shuts out the group and others,
-# attributes that leave files out, and a compressor of its own.
+# reprotest packs the last commit of REPOSITORY (by default this one;
+# check_distribution_faults.sh gives it faulty ones), in a clone of its
+# own, twice with the README's package command (with --windows,
+# package-windows), the second time varying all it can here, and fails
+# unless both give the same packages, bit for bit; diffoscope shows how
+# they differ. Left out: user_group, which needs a second user reprotest
+# may sudo to. The second packer also has a global git configuration
+# (GIT_CONFIG_GLOBAL) that asks for CRLF line ends, a umask that shuts
+# out the group and others, attributes that leave files out, and a
+# compressor of its own.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh

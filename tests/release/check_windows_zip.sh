@@ -4,16 +4,15 @@
 # Usage: check_windows_zip.sh [CLONE]
 # Builds the Windows .zip with the package-windows workflow, a MinGW-w64
 # cross build, in a clone of its own, or takes CLONE, a clone where that
-# workflow ran (tests/release/check_distribution_faults.sh gives it broken
-# ones), and checks that
-# build/package-windows holds the .zip and SHA256SUMS beside CPack's own
-# folder, that sha256sum -c accepts them, that the .zip holds the program,
-# the README and the licence, the last two as README.txt and LICENSE.txt
-# with CRLF line ends for Notepad, in name order and without folder
-# entries, that
-# ohm.exe's PE header carries the last commit's time and asks for ASLR
-# with high-entropy addresses and for DEP, and that ohm.exe from the .zip
-# prints exactly the report under wine, with the line ends of Windows.
+# workflow ran (check_distribution_faults.sh gives it broken ones), and
+# checks that build/package-windows holds the .zip and SHA256SUMS beside
+# CPack's own folder, that sha256sum -c accepts them, that the .zip holds
+# the program, the README and the licence, the last two as README.txt and
+# LICENSE.txt with CRLF line ends for Notepad, in name order and without
+# folder entries, that ohm.exe's PE header carries the last commit's time,
+# asks for ASLR with high-entropy addresses and for DEP and makes it a
+# console program, and that ohm.exe from the .zip runs under wine and
+# prints exactly the report, with the line ends of Windows.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
