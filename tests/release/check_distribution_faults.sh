@@ -23,7 +23,7 @@ require_tools git:git cmake:cmake reprotest:reprotest disorderfs:disorderfs fake
 cd "$ohm_source_dir"
 checks=$ohm_tests/release
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 failures=0
 
 # must_fail MESSAGE COMMAND...: COMMAND, given a broken input, must fail,
@@ -164,8 +164,8 @@ faulty() {
     sed -i "$3" "$work/$1/$2"
     git -C "$work/$1" -c user.name=ohm -c user.email=ohm@example.org commit --quiet -am "$1"
 }
-# Packages dated by the clock, but where the packer gives a time: the
-# caller's, which the check must unset.
+# Packages dated by the clock, unless the caller sets SOURCE_DATE_EPOCH,
+# which the check must unset.
 faulty clock packaging/cpack.cmake 's#EXISTS "${CPACK_OHM_SOURCE_DIR}/.git"#FALSE#'
 # A source tarball that the packer's git attributes change.
 faulty attributes packaging/external.cmake 's# -c core.attributesFile=/dev/null##'
