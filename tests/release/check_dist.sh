@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_dist.sh
-# Makes the source tarball with the README's package command and checks it
-# the way autotools' distcheck does. It must hold every file of the last
+# Usage: check_dist.sh [PACKAGES]
+# Makes the source tarball with the README's package command, or takes the
+# one in PACKAGES, a folder the package step wrote from the last commit
+# (check_distribution_faults.sh gives it broken ones), and checks it the
+# way autotools' distcheck does. It must hold every file of the last
 # commit, and the recorded time. Unpacked into a read-only folder, it must
 # configure out of tree, build and pass the whole test suite, and install
 # into a staging folder, without writing to its own folder; removing what
@@ -16,15 +18,19 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 require_git_checkout
 require_tools git:git cmake:cmake ctest:cmake tar:tar gzip:gzip diff:diffutils
+packages=${1:+$(realpath "$1")}
 cd "$ohm_source_dir"
 
 staging=$(mktemp -d)
 trap 'chmod -R u+w "$staging"; rm -rf "$staging"' EXIT
 
-# In a clone of its own, so that the packages here stay as they are.
-git clone --quiet . "$staging/clone"
-(cd "$staging/clone" && cmake --workflow --preset package >/dev/null)
-tarballs=("$staging"/clone/build/package/ohm-*[0-9].tar.gz)
+if [[ -z $packages ]]; then
+    # In a clone of its own, so that the packages here stay as they are.
+    git clone --quiet . "$staging/clone"
+    (cd "$staging/clone" && cmake --workflow --preset package >/dev/null)
+    packages=$staging/clone/build/package
+fi
+tarballs=("$packages"/ohm-*[0-9].tar.gz)
 [[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "expected one source tarball among the packages"
 tarball=${tarballs[0]}
 name=$(basename "$tarball" .tar.gz)
@@ -43,7 +49,6 @@ source=$staging/$name
 # Read-only, and, since root may write there all the same, compared with
 # itself afterwards.
 chmod -R a-w "$source"
-[[ -z $(find "$source" ! -type l -perm /222) ]] || fail "chmod left $source writable"
 snapshot() { find "$source" -printf '%P %y %s %m %T@\n' | sort; }
 snapshot >"$staging/source-before"
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_install.sh [README]
+# Usage: check_install.sh [README [CMAKE_ARGUMENT...]]
 # The README's Install section names, in the `sudo rm` lines of its sh
 # blocks, every file that `cmake --install` puts under /usr/local, for its
 # reader to remove them again. This installs the release build with
 # DESTDIR and --prefix /usr/local and fails, naming each path, unless that
 # list and what CMake records it installed are the same; the installed ohm
-# must print the report. README (by default the project's) lets CI show
-# that a list with a file too many or too few fails.
+# must print the report. README (by default the project's) and the CMake
+# arguments for the release build let check_distribution_faults.sh show
+# that a wrong list, or another program installed as ohm, fails.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -28,7 +29,7 @@ awk '/^## / { install = ($0 == "## Install") }
 [[ -s $scratch/listed ]] || fail "$readme lists no installed file in a 'sudo rm' line under ## Install"
 
 {
-    cmake --preset release -B "$scratch/build" &&
+    cmake --preset release -B "$scratch/build" "${@:2}" &&
         cmake --build "$scratch/build" &&
         DESTDIR="$scratch/root" cmake --install "$scratch/build" --prefix /usr/local
 } >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "the release build did not install"; }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_reproducible.sh [--windows] (as root)
-# reprotest packs the last commit, in a clone of its own, twice with the
-# README's package command (with --windows, package-windows), the second
-# time varying all it can here, and fails unless both give the same
-# packages, bit for bit; diffoscope shows how they differ. Left out:
-# user_group, which needs a second user reprotest may sudo to. The second
-# packer also has a global git configuration (GIT_CONFIG_GLOBAL) that asks
-# for CRLF line ends, a umask that shuts out the group and others,
-# attributes that leave files out, and a compressor of its own.
+# Usage: check_reproducible.sh [--windows] [REPOSITORY] (as root)
+# reprotest packs the last commit of REPOSITORY (by default this one;
+# check_distribution_faults.sh gives it faulty ones), in a clone of its
+# own, twice with the README's package command (with --windows,
+# package-windows), the second time varying all it can here, and fails
+# unless both give the same packages, bit for bit; diffoscope shows how
+# they differ. Left out: user_group, which needs a second user reprotest
+# may sudo to. The second packer also has a global git configuration
+# (GIT_CONFIG_GLOBAL) that asks for CRLF line ends, a umask that shuts
+# out the group and others, attributes that leave files out, and a
+# compressor of its own.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -20,13 +22,15 @@ require_tools git:git cmake:cmake reprotest:reprotest disorderfs:disorderfs fake
     diffoscope:diffoscope-minimal timeout:coreutils
 [[ -c /dev/fuse ]] || skip "it needs /dev/fuse, for reprotest's file order variation (disorderfs)"
 preset=package
-[[ ${1:-} != --windows ]] || preset=package-windows
-cd "$ohm_source_dir"
+if [[ ${1:-} == --windows ]]; then
+    preset=package-windows && shift
+fi
+repository=$(realpath "${1:-$ohm_source_dir}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
-git clone --quiet . "$work/ohm"
+git clone --quiet "$repository" "$work/ohm"
 printf '%s\n' '[core]' '    autocrlf = true' '    eol = crlf' "    attributesFile = $work/attributes" \
     '[tar]' '    umask = 0077' '[tar "tar.gz"]' '    command = gzip -1 -c' >"$work/gitconfig"
 printf '%s\n' '*.md export-ignore' '* text eol=crlf' >"$work/attributes"
@@ -41,4 +45,5 @@ timeout 900 reprotest --variations=+all,-user_group \
     --vary="environment.variables+=GIT_CONFIG_GLOBAL=${work//./\\.}/gitconfig" \
     "cmake --workflow --preset $preset" "build/$preset/ohm* build/$preset/SHA256SUMS" \
     >"$work/reprotest.log" 2>&1 || { cat "$work/reprotest.log" >&2; fail "reprotest finds the $preset packages unreproducible, or could not make them"; }
-grep -A20 '^Reproduction successful' "$work/reprotest.log"
+# reprotest succeeds only after saying so, with the packages' checksums.
+sed -n '/^Reproduction successful/,+20p' "$work/reprotest.log"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_windows_zip.sh
+# Usage: check_windows_zip.sh [CLONE]
 # Builds the Windows .zip with the package-windows workflow, a MinGW-w64
-# cross build, and checks that
-# build/package-windows holds the .zip and SHA256SUMS beside CPack's own
-# folder, that sha256sum -c accepts them, that the .zip holds the program,
-# the README and the licence, the last two as README.txt and LICENSE.txt
-# with CRLF line ends for Notepad, in name order and without folder
-# entries, that
-# ohm.exe's PE header carries the last commit's time and asks for ASLR
-# with high-entropy addresses and for DEP, and that ohm.exe from the .zip
-# prints exactly the report under wine, with the line ends of Windows.
+# cross build, in a clone of its own, or takes CLONE, a clone where that
+# workflow ran (check_distribution_faults.sh gives it broken ones), and
+# checks that build/package-windows holds the .zip and SHA256SUMS beside
+# CPack's own folder, that sha256sum -c accepts them, that the .zip holds
+# the program, the README and the licence, the last two as README.txt and
+# LICENSE.txt with CRLF line ends for Notepad, in name order and without
+# folder entries, that ohm.exe's PE header carries the last commit's time,
+# asks for ASLR with high-entropy addresses and for DEP and makes it a
+# console program, and that ohm.exe from the .zip runs under wine and
+# prints exactly the report, with the line ends of Windows.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -20,16 +21,20 @@ require_git_checkout
 require_tools cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     wine:wine objdump:binutils unzip:unzip zip:zip sha256sum:coreutils git:git \
     cmp:diffutils diff:diffutils timeout:coreutils
+clone=${1:+$(realpath "$1")}
 cd "$ohm_source_dir"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# In a clone of its own, so that the packages here stay as they are.
-git clone --quiet . "$scratch/clone"
-cd "$scratch/clone"
-
-timeout 900 cmake --workflow --preset package-windows >"$scratch/package.log" 2>&1 ||
-    { cat "$scratch/package.log" >&2; fail "the package step failed"; }
+if [[ -z $clone ]]; then
+    # In a clone of its own, so that the packages here stay as they are.
+    git clone --quiet . "$scratch/clone"
+    cd "$scratch/clone"
+    timeout 900 cmake --workflow --preset package-windows >"$scratch/package.log" 2>&1 ||
+        { cat "$scratch/package.log" >&2; fail "the package step failed"; }
+else
+    cd "$clone"
+fi
 folder=build/package-windows
 zips=("$folder"/ohm-*-win64.zip)
 [[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || fail "expected one ohm-*-win64.zip in $folder"
