@@ -3,10 +3,10 @@
 # Copyright (c) 2026 The ohm authors
 # Usage: check_lib.sh [LIB]
 # Checks the helpers of LIB (lib.sh beside this) that every check script
-# ends with: fail, skip and require_tools must each end with their status
-# and say their one line, and skip must leave its reason under the test's
-# name. This check ends through none of them, so that a broken helper
-# cannot pass it.
+# ends with: fail, skip, require_tools and must_fail must each end with
+# their status and say their one line, and skip must leave its reason
+# under the test's name. This check ends through none of them, so that a
+# broken helper cannot pass it.
 set -euo pipefail
 
 lib=$(realpath "${1:-$(dirname "$0")/lib.sh}")
@@ -47,7 +47,12 @@ expect 77 '[  SKIPPED ] probe: it needs ohm-no-such-tool (Debian package ohm-non
     'Probe/Test: it needs ohm-no-such-tool (Debian package ohm-none)' \
     'require_tools bash:bash ohm-no-such-tool:ohm-none; echo after'
 
+expect 1 "probe: passed a broken input, which must fail with 'no disk': true" '' 'must_fail "no disk" true'
+expect 1 $'probe: it broke\nprobe: failed without saying \'no disk\': fail it broke' '' \
+    'must_fail "no disk" fail "it broke"'
+expect 0 'after' '' 'must_fail "no disk" sh -c "echo no disk >&2; exit 1"; echo after >&2'
+
 if ((failures > 0)); then
     exit 1
 fi
-echo "check_lib: fail, skip and require_tools end as they must and say so"
+echo "check_lib: fail, skip, require_tools and must_fail end as they must and say so"

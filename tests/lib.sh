@@ -58,6 +58,17 @@ require_tools() {
     fi
 }
 
+# must_fail MESSAGE COMMAND...
+# For a check's own broken inputs: fails unless COMMAND, in a subshell of
+# its own, fails saying MESSAGE.
+must_fail() {
+    local said
+    if said=$("${@:2}" 2>&1); then
+        fail "passed a broken input, which must fail with '$1': ${*:2}"
+    fi
+    [[ $said == *"$1"* ]] || { echo "$said" >&2; fail "failed without saying '$1': ${*:2}"; }
+}
+
 # require_git_checkout
 # For a check that packages the last commit: an unpacked source tarball has
 # none. A checkout is what the packaging takes for one, a .git beside the

@@ -93,15 +93,6 @@ make_packages
 check_rpms build/package
 echo "check_rpm: $(basename build/package/ohm-*.rpm) passes rpmlint, is dated by the last commit, owns no system folder, and installs with rpm --root a dynamically linked ohm that prints the report"
 
-# must_fail MESSAGE COMMAND...: fails unless COMMAND, in a subshell, fails
-# saying MESSAGE.
-must_fail() {
-    if ("${@:2}") 2>"$scratch/said"; then
-        fail "passed a broken input, which must fail with '$1': ${*:2}"
-    fi
-    grep -qF -- "$1" "$scratch/said" ||
-        { cat "$scratch/said" >&2; fail "failed without saying '$1': ${*:2}"; }
-}
 # planted MESSAGE CPACK_ARGUMENT...: an RPM made from the same build with
 # these arguments must fail saying MESSAGE.
 planted() {

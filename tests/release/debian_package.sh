@@ -51,14 +51,3 @@ debian_package_is_dynamic() {
             fail "$name does not depend on $library: Depends: $depends"
     done
 }
-
-# must_fail MESSAGE COMMAND...
-# Fails unless COMMAND, a check's clauses given a broken input, fails in a
-# subshell of its own, saying MESSAGE.
-must_fail() {
-    local said
-    if said=$("${@:2}" 2>&1); then
-        fail "passed a broken input, which must fail with '$1': ${*:2}"
-    fi
-    [[ $said == *"$1"* ]] || { echo "$said" >&2; fail "failed without saying '$1': ${*:2}"; }
-}
