@@ -28,8 +28,8 @@ trap 'rm -rf "$work"' EXIT
 # row NAME KIND CHANGE CASE...: the misbehaving ohm NAME, which the table
 # must fail in exactly the CASEs. KIND says how CHANGE makes it:
 #   wrapper  a /bin/sh script that runs CHANGE and then execs OHM;
-#   source   src/ohm.cpp changed by the sed script CHANGE, compiled;
-#   twin     the same, run as the dynamic twin beside OHM.
+#   source   src/ohm.cpp changed by the sed script CHANGE, compiled and
+#            linked dynamically, as the packages' twin is.
 declare -a rows=()
 declare -A kinds=() changes=() cases=()
 row() {
@@ -60,8 +60,8 @@ row syncs-its-output source 's/^    close_stdout_or_exit();$/    if (fsync(STDOU
 row marks-files-as-UTF-8 wrapper "[ ! -f /dev/stdout ] || printf '\\357\\273\\277'" \
     StdoutToRegularFile StdoutToFileWithRoomForExactlyTheReport FileFullFromTheStart \
     FileFullInTheSecondLine FileFullBeforeTheEmptyLine FileFullAndSigxfszDefault
-# Only a dynamic build can take a locale, so only the twin misbehaves.
-row takes-the-users-locale twin 's/^    const double voltage = 220.0;$/    std::cout.imbue(std::locale(""));\n&/' \
+# Only a dynamic build can take a locale.
+row takes-the-users-locale source 's/^    const double voltage = 220.0;$/    std::cout.imbue(std::locale(""));\n&/' \
     KeepsDecimalPointInGermanLocale
 # How the report and the message go out. Without std::endl the lines wait
 # for the last one and go out in one write, whose byte count the fault
@@ -187,8 +187,6 @@ for name in "${rows[@]}" no-seccomp; do
     done
     if [[ $name == no-seccomp ]]; then
         PYTHONPATH=$work/no-seccomp run "$name" -k "CloseFails or CloseInterrupted" --ohm="$ohm" &
-    elif [[ ${kinds[$name]} == twin ]]; then
-        { build "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$ohm" --ohm-dynamic="$work/$name"; } &
     else
         { build "$name"; [[ -e $work/$name.unmade ]] || run "$name" --ohm="$work/$name"; } &
     fi

@@ -15,7 +15,6 @@ SKIP_LINE = "[  SKIPPED ] "
 
 def pytest_addoption(parser):
     parser.addoption("--ohm", required=True, help="the build of ohm under test, by its path")
-    parser.addoption("--ohm-dynamic", help="its dynamically linked twin, where it is a static PIE")
     parser.addoption(
         "--system", required=True, choices=list(cases.CANNOT), help="what ohm was built for"
     )

@@ -234,14 +234,8 @@ def run(command, case, environment):
 
 def test_case(case, pytestconfig, emulator, emulator_environment, request):
     environment = request.getfixturevalue("german") if case.env is cases.GERMAN else case.environment
-    builds = [pytestconfig.getoption("ohm")]
-    # The packages carry the dynamic twin, and only it takes a locale.
-    if pytestconfig.getoption("ohm_dynamic"):
-        builds.append(pytestconfig.getoption("ohm_dynamic"))
-    expected = {"out": case.out, "err": case.err, "status": case.status}
-    for build in builds:
-        outcome = run([*emulator, build], case, {**environment, **emulator_environment})
-        assert outcome == expected, f"ohm built as {build}"
+    outcome = run([*emulator, pytestconfig.getoption("ohm")], case, {**environment, **emulator_environment})
+    assert outcome == {"out": case.out, "err": case.err, "status": case.status}
 
 
 def test_report_lines_differ_in_length():
