@@ -49,6 +49,11 @@ row needs-LANG wrapper '[ -n "${LANG:-}" ] || { echo "ohm: LANG is not set" >&2;
 # waited for input would keep each such case waiting out its deadline.
 row refuses-input wrapper '[ /dev/stdin -ef /dev/null ] || { echo "ohm: unexpected input" >&2; exit 2; }' \
     StdinClosed StdinFullOfText StdinSilentPipe StdinSilentTerminal
+# Input read to its end, as a filter reads it: only input that stays open
+# shows it, and the wait is cut short so that the case fails at once.
+# shellcheck disable=SC2016 # for bash to expand
+row reads-its-input wrapper 'bash -c '\''read -r -t 1 -N 100000 _; (($? <= 128))'\'' || exit 2' \
+    StdinClosed StdinSilentPipe StdinSilentTerminal
 # A pipe has nothing to sync and says EINVAL, which this takes for a
 # failure: only the cases whose report reaches a pipe or a socket see it.
 row syncs-its-output source 's/^    close_stdout_or_exit();$/    if (fsync(STDOUT_FILENO) != 0) {\n        exit_with_write_error(errno);\n    }\n&/' \
