@@ -68,12 +68,17 @@ dist_copy writing project CMakeLists.txt 'file(WRITE "${PROJECT_SOURCE_DIR}/writ
 # install(CODE) writes a file that install_manifest.txt does not list.
 dist_copy leaving project CMakeLists.txt 'install(FILES LICENSE DESTINATION share)' \
     'install(CODE [[file(WRITE "$ENV{DESTDIR}/stray" "")]])'
+# install(CODE) leaves a symbolic link that install_manifest.txt does not list.
+dist_copy linking project CMakeLists.txt 'install(FILES LICENSE DESTINATION share)' \
+    'install(CODE [[file(CREATE_LINK LICENSE "$ENV{DESTDIR}/stray" SYMBOLIC)]])'
 must_fail "expected one source tarball" bash "$checks/check_dist.sh" "$work/dist-two"
 must_fail "does not hold exactly the files of the last commit" bash "$checks/check_dist.sh" "$work/dist-short"
 must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-failing"
 must_fail "writes to its own folder" bash "$checks/check_dist.sh" "$work/dist-writing"
 must_fail "files left after removing what install_manifest.txt lists: " \
     bash "$checks/check_dist.sh" "$work/dist-leaving"
+must_fail "files left after removing what install_manifest.txt lists: " \
+    bash "$checks/check_dist.sh" "$work/dist-linking"
 
 # --- check_windows_zip.sh: copies of a clone where the package-windows
 # workflow ran, each with one thing changed: the .zip (packed again, with
