@@ -71,6 +71,10 @@ dist_copy leaving project CMakeLists.txt 'install(FILES LICENSE DESTINATION shar
 # install(CODE) leaves a symbolic link that install_manifest.txt does not list.
 dist_copy linking project CMakeLists.txt 'install(FILES LICENSE DESTINATION share)' \
     'install(CODE [[file(CREATE_LINK LICENSE "$ENV{DESTDIR}/stray" SYMBOLIC)]])'
+# A project that registers no test, and installs as the others do.
+printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(ohm LANGUAGES NONE)' \
+    'install(FILES LICENSE DESTINATION share)' >"$work/untested.cmake"
+dist_copy untested cp "$work/untested.cmake" CMakeLists.txt
 must_fail "expected one source tarball" bash "$checks/check_dist.sh" "$work/dist-two"
 must_fail "does not hold exactly the files of the last commit" bash "$checks/check_dist.sh" "$work/dist-short"
 must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-failing"
@@ -79,6 +83,7 @@ must_fail "files left after removing what install_manifest.txt lists: " \
     bash "$checks/check_dist.sh" "$work/dist-leaving"
 must_fail "files left after removing what install_manifest.txt lists: " \
     bash "$checks/check_dist.sh" "$work/dist-linking"
+must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-untested"
 
 # --- check_windows_zip.sh: copies of a clone where the package-windows
 # workflow ran, each with one thing changed: the .zip (packed again, with
