@@ -120,6 +120,12 @@ windows_copy aslr pe_set 94 v 288
 # A DLL no Windows has, which wine cannot load either.
 windows_copy dll perl -0777 -pi -e 's/msvcrt\.dll/msvcrx.dll/' ohm.exe
 windows_copy report perl -0777 -pi -e 's/ Ampere!/ Ampera!/' ohm.exe
+# The same members, the last in name order first: zip adds those it is
+# given again at the end.
+windows_copy order true
+(cd "$work/windows-order.tree" && folder=$work/windows-order/build/package-windows &&
+    zip -q -d "$folder/$zip" "$zip_top"/{LICENSE,README}.txt &&
+    zip -X -D -q "$folder/$zip" "$zip_top"/{README,LICENSE}.txt && cd "$folder" && sha256sum "$zip" >SHA256SUMS)
 for fault in two extra sums undeclared; do
     cp -a "$work/windows" "$work/windows-$fault"
 done
@@ -134,6 +140,7 @@ two:expected one ohm-*-win64.zip
 extra:build/package-windows holds
 sums:sha256sum -c fails
 members:does not hold the program, the README and the licence, in name order
+order:does not hold the program, the README and the licence, in name order
 lf:README.txt in
 time:PE header has the time
 aslr:ohm.exe lacks ASLR (DYNAMIC_BASE)
