@@ -174,6 +174,8 @@ faulty attributes packaging/external.cmake 's# -c core.attributesFile=/dev/null#
 # Files dated by dpkg-deb and rpmbuild alone, which keep the build's time
 # where it is older than the last commit's.
 faulty clamped packaging/packer.cmake 's#touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH}#true#'
+# A tarball packed in the folders' order, which disorderfs changes.
+faulty unsorted packaging/packer.cmake 's# --sort=name##'
 # No Windows packages at all, so that --windows must fail, and so must
 # check_windows_zip.sh, run from there on that commit.
 faulty no-windows CMakePresets.json 's#toolchains/x86_64-w64-mingw32.cmake#toolchains/none.cmake#'
@@ -184,6 +186,7 @@ must_fail "reprotest finds the package packages unreproducible" \
     env SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)" bash "$checks/check_reproducible.sh" "$work/clock"
 must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/attributes"
 must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/clamped"
+must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/unsorted"
 must_fail "reprotest finds the package-windows packages unreproducible" \
     bash "$checks/check_reproducible.sh" --windows "$work/no-windows"
 
