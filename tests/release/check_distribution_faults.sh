@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_distribution_faults.sh (as root)
-# Gives check_install.sh, check_dist.sh, check_windows_zip.sh and
-# check_reproducible.sh, beside this, broken inputs, one for each fault
-# they look for that the project's own packages never show, and fails
-# unless each fails, saying what that fault's clause says. The packages
-# are built once; the broken ones are edited copies, or, for reprotest,
-# clones of the last commit with one fault of packaging committed.
+# Gives check_install.sh, check_dist.sh, check_windows_zip.sh,
+# check_reproducible.sh and check_debian_files.sh, beside this, broken
+# inputs, one for each fault they look for that the project's own packages
+# never show, and fails unless each fails, saying what that fault's clause
+# says. The packages are built once; the broken ones are edited copies,
+# or, for reprotest and check_debian_files.sh, clones of the last commit
+# with one fault of packaging committed.
 # shellcheck disable=SC2016 # ${...} in single quotes is CMake's, for CMake
 set -euo pipefail
 
@@ -18,7 +19,9 @@ require_git_checkout
 require_tools git:git cmake:cmake reprotest:reprotest disorderfs:disorderfs faketime:faketime \
     diffoscope:diffoscope-minimal x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     wine:wine objdump:binutils zip:zip unzip:unzip perl:perl-base setpriv:util-linux \
-    tar:tar gzip:gzip timeout:coreutils
+    tar:tar gzip:gzip timeout:coreutils dpkg-deb:dpkg dpkg-parsechangelog:dpkg-dev
+python3 -c 'import debian.copyright' 2>/dev/null || /usr/bin/python3 -c 'import debian.copyright' 2>/dev/null ||
+    skip "it needs the module debian.copyright (Debian package python3-debian), as check_debian_files.sh does"
 [[ -c /dev/fuse ]] || skip "it needs /dev/fuse, as check_reproducible.sh does (disorderfs)"
 cd "$ohm_source_dir"
 checks=$ohm_tests/release
@@ -189,5 +192,14 @@ must_fail "reprotest finds the package packages unreproducible" bash "$checks/ch
 must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/unsorted"
 must_fail "reprotest finds the package-windows packages unreproducible" \
     bash "$checks/check_reproducible.sh" --windows "$work/no-windows"
+
+# --- check_debian_files.sh, which takes no input, run in a clone of the
+# last commit whose changelog is dated in the packer's time zone: the check
+# sets one far from UTC.
+faulty local-day packaging/debian-files.cmake 's#\(string(TIMESTAMP ohm_date .*\) UTC)#\1)#'
+cp "$ohm_tests/lib.sh" "$work/local-day/tests"
+cp "$checks/check_debian_files.sh" "$checks/debian_package.sh" "$work/local-day/tests/release"
+must_fail "does not give NEWS's releases and days" \
+    env -C "$work/local-day" bash tests/release/check_debian_files.sh
 
 echo "check_distribution_faults: each broken input fails its check, saying what is wrong"
