@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
 # Usage: check_distribution_faults.sh (as root)
-# Gives check_install.sh, check_dist.sh, check_windows_zip.sh and
-# check_reproducible.sh, beside this, broken inputs, one for each fault
-# they look for that the project's own packages never show, and fails
-# unless each fails, saying what that fault's clause says. The packages
-# are built once; the broken ones are edited copies, or, for reprotest,
-# clones of the last commit with one fault of packaging committed.
+# Gives check_install.sh, check_dist.sh, check_windows_zip.sh,
+# check_reproducible.sh and check_debian_files.sh, beside this, broken
+# inputs, one for each fault they look for that the project's own packages
+# never show, and fails unless each fails, saying what that fault's clause
+# says. The packages are built once; the broken ones are edited copies,
+# or, for reprotest and check_debian_files.sh, clones of the last commit
+# with one fault of packaging committed.
 # shellcheck disable=SC2016 # ${...} in single quotes is CMake's, for CMake
 set -euo pipefail
 
@@ -18,7 +19,9 @@ require_git_checkout
 require_tools git:git cmake:cmake reprotest:reprotest disorderfs:disorderfs faketime:faketime \
     diffoscope:diffoscope-minimal x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     wine:wine objdump:binutils zip:zip unzip:unzip perl:perl-base setpriv:util-linux \
-    tar:tar gzip:gzip timeout:coreutils
+    tar:tar gzip:gzip timeout:coreutils dpkg-deb:dpkg dpkg-parsechangelog:dpkg-dev
+python3 -c 'import debian.copyright' 2>/dev/null || /usr/bin/python3 -c 'import debian.copyright' 2>/dev/null ||
+    skip "it needs the module debian.copyright (Debian package python3-debian), as check_debian_files.sh does"
 [[ -c /dev/fuse ]] || skip "it needs /dev/fuse, as check_reproducible.sh does (disorderfs)"
 cd "$ohm_source_dir"
 checks=$ohm_tests/release
@@ -68,12 +71,22 @@ dist_copy writing project CMakeLists.txt 'file(WRITE "${PROJECT_SOURCE_DIR}/writ
 # install(CODE) writes a file that install_manifest.txt does not list.
 dist_copy leaving project CMakeLists.txt 'install(FILES LICENSE DESTINATION share)' \
     'install(CODE [[file(WRITE "$ENV{DESTDIR}/stray" "")]])'
+# install(CODE) leaves a symbolic link that install_manifest.txt does not list.
+dist_copy linking project CMakeLists.txt 'install(FILES LICENSE DESTINATION share)' \
+    'install(CODE [[file(CREATE_LINK LICENSE "$ENV{DESTDIR}/stray" SYMBOLIC)]])'
+# A project that registers no test, and installs as the others do.
+printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(ohm LANGUAGES NONE)' \
+    'install(FILES LICENSE DESTINATION share)' >"$work/untested.cmake"
+dist_copy untested cp "$work/untested.cmake" CMakeLists.txt
 must_fail "expected one source tarball" bash "$checks/check_dist.sh" "$work/dist-two"
 must_fail "does not hold exactly the files of the last commit" bash "$checks/check_dist.sh" "$work/dist-short"
 must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-failing"
 must_fail "writes to its own folder" bash "$checks/check_dist.sh" "$work/dist-writing"
 must_fail "files left after removing what install_manifest.txt lists: " \
     bash "$checks/check_dist.sh" "$work/dist-leaving"
+must_fail "files left after removing what install_manifest.txt lists: " \
+    bash "$checks/check_dist.sh" "$work/dist-linking"
+must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-untested"
 
 # --- check_windows_zip.sh: copies of a clone where the package-windows
 # workflow ran, each with one thing changed: the .zip (packed again, with
@@ -110,6 +123,12 @@ windows_copy aslr pe_set 94 v 288
 # A DLL no Windows has, which wine cannot load either.
 windows_copy dll perl -0777 -pi -e 's/msvcrt\.dll/msvcrx.dll/' ohm.exe
 windows_copy report perl -0777 -pi -e 's/ Ampere!/ Ampera!/' ohm.exe
+# The same members, the last in name order first: zip adds those it is
+# given again at the end.
+windows_copy order true
+(cd "$work/windows-order.tree" && folder=$work/windows-order/build/package-windows &&
+    zip -q -d "$folder/$zip" "$zip_top"/{LICENSE,README}.txt &&
+    zip -X -D -q "$folder/$zip" "$zip_top"/{README,LICENSE}.txt && cd "$folder" && sha256sum "$zip" >SHA256SUMS)
 for fault in two extra sums undeclared; do
     cp -a "$work/windows" "$work/windows-$fault"
 done
@@ -124,6 +143,7 @@ two:expected one ohm-*-win64.zip
 extra:build/package-windows holds
 sums:sha256sum -c fails
 members:does not hold the program, the README and the licence, in name order
+order:does not hold the program, the README and the licence, in name order
 lf:README.txt in
 time:PE header has the time
 aslr:ohm.exe lacks ASLR (DYNAMIC_BASE)
@@ -157,6 +177,8 @@ faulty attributes packaging/external.cmake 's# -c core.attributesFile=/dev/null#
 # Files dated by dpkg-deb and rpmbuild alone, which keep the build's time
 # where it is older than the last commit's.
 faulty clamped packaging/packer.cmake 's#touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH}#true#'
+# A tarball packed in the folders' order, which disorderfs changes.
+faulty unsorted packaging/packer.cmake 's# --sort=name##'
 # No Windows packages at all, so that --windows must fail, and so must
 # check_windows_zip.sh, run from there on that commit.
 faulty no-windows CMakePresets.json 's#toolchains/x86_64-w64-mingw32.cmake#toolchains/none.cmake#'
@@ -167,7 +189,17 @@ must_fail "reprotest finds the package packages unreproducible" \
     env SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)" bash "$checks/check_reproducible.sh" "$work/clock"
 must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/attributes"
 must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/clamped"
+must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/unsorted"
 must_fail "reprotest finds the package-windows packages unreproducible" \
     bash "$checks/check_reproducible.sh" --windows "$work/no-windows"
+
+# --- check_debian_files.sh, which takes no input, run in a clone of the
+# last commit whose changelog is dated in the packer's time zone: the check
+# sets one far from UTC.
+faulty local-day packaging/debian-files.cmake 's#\(string(TIMESTAMP ohm_date .*\) UTC)#\1)#'
+cp "$ohm_tests/lib.sh" "$work/local-day/tests"
+cp "$checks/check_debian_files.sh" "$checks/debian_package.sh" "$work/local-day/tests/release"
+must_fail "does not give NEWS's releases and days" \
+    env -C "$work/local-day" bash tests/release/check_debian_files.sh
 
 echo "check_distribution_faults: each broken input fails its check, saying what is wrong"
