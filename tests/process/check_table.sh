@@ -95,12 +95,19 @@ row checks-no-write source 's/^    exit_if_write_failed();$//' \
 row checks-the-first-line-only source '/Widerstand/,$s/^    exit_if_write_failed();$//' \
     FileFullInTheSecondLine FileFullBeforeTheEmptyLine WriteOfTheSecondLineFails \
     WriteOfTheThirdLineFails WriteOfTheEmptyLineFails WriteInterrupted
+# The empty line, which adds nothing to read, goes unchecked: only a
+# failure of that very write shows it.
+row checks-no-empty-line source '/^    std::cout << std::endl;$/{n;s/^    exit_if_write_failed();$//}' \
+    FileFullBeforeTheEmptyLine WriteOfTheEmptyLineFails
 row leaves-the-close-to-exit source 's/^    close_stdout_or_exit();$//' \
     CloseFailsWithIoError CloseFailsWithQuotaExceeded CloseInterrupted
 row takes-temporary-errors-for-none source 's/^    static_cast<void>(std::fprintf(stderr/    if (reason == EINTR || reason == EAGAIN) {\n        std::exit(EXIT_SUCCESS);\n    }\n&/' \
     StdoutFullNonblockingPipe CloseInterrupted WriteInterrupted
 row ignores-SIGPIPE-and-SIGXFSZ wrapper "trap '' PIPE XFSZ" \
     PipeWithoutReaderAndSigpipeDefault FileFullAndSigxfszDefault
+# One that hangs on a terminal, as a program waiting for its user does:
+# the table must fail it by its deadline, not pass or skip it.
+row hangs-on-a-terminal wrapper '[ ! -t 0 ] || exec sleep 30' StdinSilentTerminal
 
 # build NAME: the misbehaving ohm NAME, in the work folder; or why it could
 # not be made, in NAME.unmade.
