@@ -36,10 +36,12 @@ figures() { grep -o '[0-9][0-9.]*[0-9]\|[0-9]' "$1" | paste -sd ' '; }
 read -r -a old < <(figures "$ohm_report")
 read -r -a new < <(figures "$tree/tests/report.txt")
 bytes=$(wc -c <"$tree/tests/report.txt")
-# A count that holds the report's is not the report's, and a figure
-# before a line break is still a figure.
+# A count that holds the report's is not the report's, and a line break
+# between a figure and its unit leaves it a figure.
 echo "1$bytes bytes" >>"$tree/README.md"
 printf '9\nvolts\n' >>"$tree/CMakeLists.txt"
+# Nor does each of roff's spaces between a figure and its unit.
+printf '%s\n' '91\ volts' '92\~volts' '93\|volts' '94\^volts' '95\0volts' >>"$tree/doc/ohm.1.in"
 said=$(copies_check)
 windows_bytes=$((bytes + $(wc -l <"$tree/tests/report.txt")))
 not_report="is not the report in tests/report.txt"
@@ -58,6 +60,9 @@ for stated in README.md:2 doc/ohm.1.in:2 CMakeLists.txt:2 cmake/packaging.cmake:
     done
 done
 expected+=("CMakeLists.txt says 9 volts, not ${new[0]}")
+for figure in 91 92 93 94 95; do
+    expected+=("doc/ohm.1.in says $figure volts, not ${new[0]}")
+done
 for index in 0 1 2; do
     expected+=("cmake/packaging.cmake does not say ${new[index]} ${units[index]}")
 done
