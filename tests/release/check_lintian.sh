@@ -9,9 +9,10 @@
 # the contact (or the default) as Maintainer. Then, from the same build,
 # it makes broken packages with cpack -D, and fails unless each fails with
 # the message of its fault: a contact that is no 'Name <address>', a
-# priority that lintian only warns of, another Maintainer, another file
-# name; and a contact of two lines must stop the configuration, and the
-# check without lintian on the PATH skip.
+# priority that lintian only warns of, a misspelt description that it
+# only notes, another Maintainer, another file name; and a contact of two
+# lines must stop the configuration, and the check without lintian on the
+# PATH skip.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -55,6 +56,7 @@ planted() {
 }
 planted "lintian fails" -D CPACK_PACKAGE_CONTACT=The
 planted "lintian fails" -D CPACK_DEBIAN_PACKAGE_PRIORITY=extra # a warning its only finding
+planted "lintian fails" -D "CPACK_DEBIAN_PACKAGE_DESCRIPTION=Prints teh report." # an informational tag alone
 planted "as Maintainer, not $expected" -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=Other $expected"
 planted "no Debian package made" -D CPACK_DEBIAN_FILE_NAME=ohm.deb
 # A contact the configuration refuses, and every tool but lintian.
