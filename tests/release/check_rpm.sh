@@ -124,8 +124,10 @@ must_fail "expected one RPM" check_rpms "$scratch/two"
 planted "rpmlint fails" -D CPACK_RPM_PACKAGE_LICENSE=GPL
 planted "rpmlint fails" -D CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST=/etc
 planted "rpmlint fails" -D "CPACK_RPM_USER_FILELIST=%license /usr/share/licenses/ohm/LICENSE;%attr(0755,-,-) /usr/share/doc/ohm/README.md"
-# LICENSE as a plain document.
+# LICENSE as a plain document; the README as a licence file too.
 planted "marks not LICENSE alone with %license" -D CPACK_RPM_USER_FILELIST=
+planted "marks not LICENSE alone with %license" \
+    -D "CPACK_RPM_USER_FILELIST=%license /usr/share/licenses/ohm/LICENSE;%license /usr/share/doc/ohm/README.md"
 planted "lacks the project's description" \
     -D "CPACK_RPM_PACKAGE_DESCRIPTION=A console program that prints a short report, as CPack packs it."
 # Dated by another time than the commit's.
