@@ -165,6 +165,9 @@ changelog_edited() {
 }
 broken=$(edited "$documents/copyright" 1d)
 must_fail "is no DEP-5 file" check_copyright "$broken"
+# A paragraph of neither Files nor License, which only a lax parser takes.
+broken=$(edited "$documents/copyright" "\$s/\$/\n\nComment: a stray paragraph/")
+must_fail "is no DEP-5 file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/^Copyright: .*/Copyright: 2026 Someone Else/')
 must_fail "and MIT for the source file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/^Files: \*$/Files: src\/*/')
