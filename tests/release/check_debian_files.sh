@@ -172,6 +172,9 @@ broken=$(edited "$documents/copyright" 's/^Copyright: .*/Copyright: 2026 Someone
 must_fail "and MIT for the source file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/^Files: \*$/Files: src\/*/')
 must_fail "and MIT for the source file" check_copyright "$broken"
+# Every file under another licence, while the MIT terms stay.
+broken=$(edited "$documents/copyright" '0,/^License: MIT$/s//License: GPL-2+/')
+must_fail "and MIT for the source file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/WITHOUT WARRANTY/WITH WARRANTY/')
 must_fail "does not give LICENSE's terms, once" check_copyright "$broken"
 broken=$(changelog_edited "$work" '1s/(/(v/')
