@@ -99,25 +99,35 @@ changelog_gives_news() {
 cp NEWS "$work/NEWS"
 
 # Days a date's arithmetic could get wrong: a leap day, the first day
-# after one, a century that is a leap year, the turn of a year.
+# after one, a century that is a leap year, the turn of a year, a January
+# and a February, which count as months 10 and 11 from March of the year
+# before, and an October, the calendar's month 10.
 git clone --quiet . "$work/dates"
 cat >>"$work/dates/NEWS" <<'NEWS'
 
-ohm 0.4.0 (2024-02-29)
+ohm 0.6.0 (2024-02-29)
 
   * A leap day.
 
-ohm 0.3.0 (2000-03-01)
+ohm 0.5.0 (2000-03-01)
 
   * After the leap day of a century that is a leap year.
 
-ohm 0.2.0 (2000-02-29)
+ohm 0.4.0 (2000-02-29)
 
   * That leap day.
 
-ohm 0.1.0 (1999-12-31)
+ohm 0.3.0 (2000-01-01)
+
+  * The first day of a year.
+
+ohm 0.2.0 (1999-12-31)
 
   * The last day of a year.
+
+ohm 0.1.0 (1999-10-01)
+
+  * An October.
 NEWS
 (cd "$work/dates" && debian_package "$work/dates-package")
 cp "$work/dates/NEWS" "$work/dates-package/NEWS"
@@ -165,9 +175,15 @@ changelog_edited() {
 }
 broken=$(edited "$documents/copyright" 1d)
 must_fail "is no DEP-5 file" check_copyright "$broken"
+# A paragraph of neither Files nor License, which only a lax parser takes.
+broken=$(edited "$documents/copyright" "\$s/\$/\n\nComment: a stray paragraph/")
+must_fail "is no DEP-5 file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/^Copyright: .*/Copyright: 2026 Someone Else/')
 must_fail "and MIT for the source file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/^Files: \*$/Files: src\/*/')
+must_fail "and MIT for the source file" check_copyright "$broken"
+# Every file under another licence, while the MIT terms stay.
+broken=$(edited "$documents/copyright" '0,/^License: MIT$/s//License: GPL-2+/')
 must_fail "and MIT for the source file" check_copyright "$broken"
 broken=$(edited "$documents/copyright" 's/WITHOUT WARRANTY/WITH WARRANTY/')
 must_fail "does not give LICENSE's terms, once" check_copyright "$broken"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 The ohm authors
-# Usage: check_lintian.sh [CONTACT [CMAKE_ARGUMENT...]]
-# Makes the Debian package as the package preset does, OHM_PACKAGE_CONTACT
-# set to CONTACT if given, else the default, and the CMake arguments
-# given, in a folder of its own, and fails unless lintian finds nothing
-# in it, not even an informational or pedantic tag, and the package names
-# the contact (or the default) as Maintainer. Then, from the same build,
-# it makes broken packages with cpack -D, and fails unless each fails with
+# Usage: check_lintian.sh
+# Makes the Debian package as the package preset does, in a folder of its
+# own, and fails unless lintian finds nothing in it, not even an
+# informational or pedantic tag, and the package names the default contact
+# as Maintainer; then the same of the package of that build configured
+# again with a packager's OHM_PACKAGE_CONTACT. From that build it then
+# makes broken packages with cpack -D, and fails unless each fails with
 # the message of its fault: a contact that is no 'Name <address>', a
-# priority that lintian only warns of, another Maintainer, another file
-# name; and a contact of two lines must stop the configuration, and the
-# check without lintian on the PATH skip.
+# priority that lintian only warns of, a misspelt description that it only
+# notes, another Maintainer, another file name; and a contact of two lines
+# must stop the configuration, and the check without lintian on the PATH
+# skip.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -22,13 +23,14 @@ require_tools cmake:cmake cpack:cmake lintian:lintian dpkg-deb:dpkg
 cd "$ohm_source_dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-contact=()
-[[ $# -eq 0 ]] || contact=("-DOHM_PACKAGE_CONTACT=$1")
-expected=${1:-The ohm authors <ohm@example.org>}
-{
-    cmake --preset package -B "$work/build" "${contact[@]}" "${@:2}" &&
-        cmake --build "$work/build" && cpack -G DEB --config "$work/build/CPackConfig.cmake" -B "$work/package"
-} >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "the Debian package could not be made"; }
+# make_package FOLDER [CMAKE_ARGUMENT...]: the Debian package into FOLDER,
+# from the build configured with these arguments.
+make_package() {
+    {
+        cmake --preset package -B "$work/build" "${@:2}" &&
+            cmake --build "$work/build" && cpack -G DEB --config "$work/build/CPackConfig.cmake" -B "$1"
+    } >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "the Debian package could not be made"; }
+}
 
 # check_lintian FOLDER MAINTAINER: the checks of the Debian package in FOLDER.
 check_lintian() {
@@ -42,7 +44,14 @@ check_lintian() {
     [[ $maintainer == "$2" ]] || fail "$(basename "$deb") names $maintainer as Maintainer, not $2"
     echo "check_lintian: lintian passes $(basename "$deb"), maintained by $maintainer"
 }
+expected='The ohm authors <ohm@example.org>'
+make_package "$work/package"
 check_lintian "$work/package" "$expected"
+# A packager's contact, as a packager gives it, at configure; the broken
+# packages then come from this build.
+expected=$debian_package_contact
+make_package "$work/packager" -DOHM_PACKAGE_CONTACT="$expected"
+check_lintian "$work/packager" "$expected"
 
 # planted MESSAGE CPACK_ARGUMENT...: a Debian package made from the same
 # build with these arguments must fail saying MESSAGE.
@@ -55,10 +64,12 @@ planted() {
 }
 planted "lintian fails" -D CPACK_PACKAGE_CONTACT=The
 planted "lintian fails" -D CPACK_DEBIAN_PACKAGE_PRIORITY=extra # a warning its only finding
+planted "lintian fails" -D "CPACK_DEBIAN_PACKAGE_DESCRIPTION=Prints teh report." # an informational tag alone
 planted "as Maintainer, not $expected" -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=Other $expected"
 planted "no Debian package made" -D CPACK_DEBIAN_FILE_NAME=ohm.deb
 # A contact the configuration refuses, and every tool but lintian.
-must_fail "the Debian package could not be made" bash "$ohm_tests/release/check_lintian.sh" $'Package\nMaintainer <maintainer@example.org>'
+must_fail "OHM_PACKAGE_CONTACT holds a newline" \
+    cmake --preset package -B "$work/refused" -DOHM_PACKAGE_CONTACT=$'Package\nMaintainer <maintainer@example.org>'
 mkdir "$work/path"
 for tool in /usr/bin/* /usr/sbin/*; do
     [[ $tool == */lintian ]] || ln -sf "$tool" "$work/path/"

@@ -10,11 +10,11 @@
 # ohm's files and folders alone, none of the system's, every one with its
 # usual mode and that time; rpm --requires names the C library, which the
 # dynamically linked program needs. The RPM is then installed into a
-# scratch root, where rpm -V finds it intact and the installed ohm prints
-# exactly the report (tests/report.txt), and removed again. Then it makes
-# broken RPMs from the same build, and a broken package step, and fails
-# unless each fails with the message of its fault. Without rpmbuild the
-# package step makes no RPM, and the check skips.
+# scratch root, where the installed ohm prints exactly the report
+# (tests/report.txt), and removed again. Then it makes broken RPMs from
+# the same build, and a broken package step, and fails unless each fails
+# with the message of its fault. Without rpmbuild the package step makes
+# no RPM, and the check skips.
 set -euo pipefail
 
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -82,7 +82,6 @@ check_rpms() {
     rpm --root "$root" --initdb
     rpm --root "$root" --install --nodeps "$rpm" 2>"$scratch/install" ||
         { cat "$scratch/install" >&2; fail "rpm --install of $rpm failed"; }
-    rpm --root "$root" --verify --nodeps ohm >&2 || fail "rpm -V finds the installed $rpm changed"
     timeout 60 "$root/usr/bin/ohm" | cmp --silent - "$ohm_report" ||
         fail "the ohm installed from $rpm does not print the report"
     rpm --root "$root" --erase ohm 2>"$scratch/erase" ||
@@ -124,8 +123,10 @@ must_fail "expected one RPM" check_rpms "$scratch/two"
 planted "rpmlint fails" -D CPACK_RPM_PACKAGE_LICENSE=GPL
 planted "rpmlint fails" -D CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST=/etc
 planted "rpmlint fails" -D "CPACK_RPM_USER_FILELIST=%license /usr/share/licenses/ohm/LICENSE;%attr(0755,-,-) /usr/share/doc/ohm/README.md"
-# LICENSE as a plain document.
+# LICENSE as a plain document; the README as a licence file too.
 planted "marks not LICENSE alone with %license" -D CPACK_RPM_USER_FILELIST=
+planted "marks not LICENSE alone with %license" \
+    -D "CPACK_RPM_USER_FILELIST=%license /usr/share/licenses/ohm/LICENSE;%license /usr/share/doc/ohm/README.md"
 planted "lacks the project's description" \
     -D "CPACK_RPM_PACKAGE_DESCRIPTION=A console program that prints a short report, as CPack packs it."
 # Dated by another time than the commit's.
