@@ -6,10 +6,11 @@
 # one in PACKAGES, a folder the package step wrote from the last commit
 # (check_distribution_faults.sh gives it broken ones), and checks it the
 # way autotools' distcheck does. It must hold every file of the last
-# commit, and the recorded time. Unpacked into a read-only folder, it must
-# configure out of tree, build and pass the whole test suite, and install
-# into a staging folder, without writing to its own folder; removing what
-# install_manifest.txt lists must then leave no file behind. Empty folders
+# commit, none writable by any but its owner, and the recorded time.
+# Unpacked into a read-only folder, it must configure out of tree, build
+# and pass the whole test suite, and install into a staging folder,
+# without writing to its own folder; removing what install_manifest.txt
+# lists must then leave no file behind. Empty folders
 # left behind are named, not failed: the manifest lists no folders. From
 # an unpacked source tarball, which has no last commit, it skips.
 set -euo pipefail
@@ -42,6 +43,11 @@ name=$(basename "$tarball" .tar.gz)
 tar -tzf "$tarball" | grep -v '/$' | sed "s|^$name/||" | sort >"$staging/members"
 if ! diff -u "$staging/expected" "$staging/members" >&2; then
     fail "$tarball does not hold exactly the files of the last commit and .source-date-epoch"
+fi
+# Nor may any but their owner write to them, links aside, once unpacked,
+# whatever the packer's umask.
+if tar -tvzf "$tarball" | grep -E '^[^l].{4}w|^[^l].{7}w' >&2; then
+    fail "$tarball holds members that its owner's group or others may write to"
 fi
 
 tar -xzf "$tarball" -C "$staging"

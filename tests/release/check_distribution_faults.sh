@@ -66,8 +66,11 @@ project() {
 cp -a "$work/linux/build/package" "$work/dist-two"
 cp "$work/dist-two/$tarball" "$work/dist-two/$top.1.tar.gz"
 dist_copy short rm NEWS
+dist_copy writable chmod g+w NEWS
 dist_copy failing project CMakeLists.txt 'add_test(NAME Fails COMMAND ${CMAKE_COMMAND} -E false)'
 dist_copy writing project CMakeLists.txt 'file(WRITE "${PROJECT_SOURCE_DIR}/written" "")'
+# Or changes only the time of one it has.
+dist_copy touching project CMakeLists.txt 'file(TOUCH "${PROJECT_SOURCE_DIR}/NEWS")'
 # install(CODE) writes a file that install_manifest.txt does not list.
 dist_copy leaving project CMakeLists.txt 'install(FILES LICENSE DESTINATION share)' \
     'install(CODE [[file(WRITE "$ENV{DESTDIR}/stray" "")]])'
@@ -80,8 +83,11 @@ printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(ohm LANGUAGES NONE
 dist_copy untested cp "$work/untested.cmake" CMakeLists.txt
 must_fail "expected one source tarball" bash "$checks/check_dist.sh" "$work/dist-two"
 must_fail "does not hold exactly the files of the last commit" bash "$checks/check_dist.sh" "$work/dist-short"
+must_fail "holds members that its owner's group or others may write to" \
+    bash "$checks/check_dist.sh" "$work/dist-writable"
 must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-failing"
 must_fail "writes to its own folder" bash "$checks/check_dist.sh" "$work/dist-writing"
+must_fail "writes to its own folder" bash "$checks/check_dist.sh" "$work/dist-touching"
 must_fail "files left after removing what install_manifest.txt lists: " \
     bash "$checks/check_dist.sh" "$work/dist-leaving"
 must_fail "files left after removing what install_manifest.txt lists: " \
@@ -116,6 +122,7 @@ pe_set() {
 }
 windows_copy members touch notes.txt
 windows_copy lf sed -i 's/\r$//' README.txt
+windows_copy license-lf sed -i 's/\r$//' LICENSE.txt
 windows_copy time pe_set 8 V 0
 # The optional header starts 24 bytes in; 288 is 0x160 without DYNAMIC_BASE.
 windows_copy gui pe_set 92 v 2
@@ -145,6 +152,7 @@ sums:sha256sum -c fails
 members:does not hold the program, the README and the licence, in name order
 order:does not hold the program, the README and the licence, in name order
 lf:README.txt in
+license-lf:LICENSE.txt in
 time:PE header has the time
 aslr:ohm.exe lacks ASLR (DYNAMIC_BASE)
 undeclared:no protection of the PE header is declared
@@ -186,10 +194,10 @@ cp "$ohm_tests/lib.sh" "$work/no-windows/tests"
 cp "$checks/check_windows_zip.sh" "$work/no-windows/tests/release"
 must_fail "the package step failed" bash "$work/no-windows/tests/release/check_windows_zip.sh"
 must_fail "reprotest finds the package packages unreproducible" \
-    env SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)" bash "$checks/check_reproducible.sh" "$work/clock"
-must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/attributes"
-must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/clamped"
-must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" "$work/unsorted"
+    env SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)" bash "$checks/check_reproducible.sh" --linux "$work/clock"
+must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" --linux "$work/attributes"
+must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" --linux "$work/clamped"
+must_fail "reprotest finds the package packages unreproducible" bash "$checks/check_reproducible.sh" --linux "$work/unsorted"
 must_fail "reprotest finds the package-windows packages unreproducible" \
     bash "$checks/check_reproducible.sh" --windows "$work/no-windows"
 
