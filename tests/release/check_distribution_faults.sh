@@ -67,6 +67,7 @@ cp -a "$work/linux/build/package" "$work/dist-two"
 cp "$work/dist-two/$tarball" "$work/dist-two/$top.1.tar.gz"
 dist_copy short rm NEWS
 dist_copy writable chmod g+w NEWS
+dist_copy world-writable chmod o+w NEWS
 dist_copy failing project CMakeLists.txt 'add_test(NAME Fails COMMAND ${CMAKE_COMMAND} -E false)'
 dist_copy writing project CMakeLists.txt 'file(WRITE "${PROJECT_SOURCE_DIR}/written" "")'
 # Or changes only the time of one it has.
@@ -83,8 +84,10 @@ printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(ohm LANGUAGES NONE
 dist_copy untested cp "$work/untested.cmake" CMakeLists.txt
 must_fail "expected one source tarball" bash "$checks/check_dist.sh" "$work/dist-two"
 must_fail "does not hold exactly the files of the last commit" bash "$checks/check_dist.sh" "$work/dist-short"
-must_fail "holds members that its owner's group or others may write to" \
-    bash "$checks/check_dist.sh" "$work/dist-writable"
+for fault in writable world-writable; do
+    must_fail "holds members that its owner's group or others may write to" \
+        bash "$checks/check_dist.sh" "$work/dist-$fault"
+done
 must_fail "the test suite fails" bash "$checks/check_dist.sh" "$work/dist-failing"
 must_fail "writes to its own folder" bash "$checks/check_dist.sh" "$work/dist-writing"
 must_fail "writes to its own folder" bash "$checks/check_dist.sh" "$work/dist-touching"
