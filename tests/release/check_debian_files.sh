@@ -173,20 +173,20 @@ changelog_edited() {
         gzip >"$copy/unpacked/usr/share/doc/ohm/changelog.gz"
     echo "$copy"
 }
-broken=$(edited "$documents/copyright" 1d)
-must_fail "is no DEP-5 file" check_copyright "$broken"
-# A paragraph of neither Files nor License, which only a lax parser takes.
-broken=$(edited "$documents/copyright" "\$s/\$/\n\nComment: a stray paragraph/")
-must_fail "is no DEP-5 file" check_copyright "$broken"
-broken=$(edited "$documents/copyright" 's/^Copyright: .*/Copyright: 2026 Someone Else/')
-must_fail "and MIT for the source file" check_copyright "$broken"
-broken=$(edited "$documents/copyright" 's/^Files: \*$/Files: src\/*/')
-must_fail "and MIT for the source file" check_copyright "$broken"
-# Every file under another licence, while the MIT terms stay.
-broken=$(edited "$documents/copyright" '0,/^License: MIT$/s//License: GPL-2+/')
-must_fail "and MIT for the source file" check_copyright "$broken"
-broken=$(edited "$documents/copyright" 's/WITHOUT WARRANTY/WITH WARRANTY/')
-must_fail "does not give LICENSE's terms, once" check_copyright "$broken"
+# Each broken copyright file: the sed script that breaks it, and what the
+# check must say. The second adds a paragraph of neither Files nor License,
+# which only a lax parser takes; the fifth puts every file under another
+# licence, while the MIT terms stay.
+while IFS='|' read -r edit message; do
+    must_fail "$message" check_copyright "$(edited "$documents/copyright" "$edit")" </dev/null
+done <<'EOF'
+1d|is no DEP-5 file
+$s/$/\n\nComment: a stray paragraph/|is no DEP-5 file
+s/^Copyright: .*/Copyright: 2026 Someone Else/|and MIT for the source file
+s/^Files: \*$/Files: src\/*/|and MIT for the source file
+0,/^License: MIT$/s//License: GPL-2+/|and MIT for the source file
+s/WITHOUT WARRANTY/WITH WARRANTY/|does not give LICENSE's terms, once
+EOF
 broken=$(changelog_edited "$work" '1s/(/(v/')
 must_fail "dpkg-parsechangelog warns about the changelog" check_changelogs "$broken" "$work/dates-package"
 broken=$(changelog_edited "$work/dates-package" 's/Tue, 29 Feb 2000/Wed, 01 Mar 2000/')
